@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/native_handle.h"
+
 namespace tolva::platform {
 
 class ByteSource {
@@ -17,7 +19,8 @@ class ByteSource {
   virtual size_t Read(std::span<uint8_t> buffer) = 0;
 };
 
-// A file opened for reading that other readers may open too; writers are kept out.
+// A file opened for reading that other readers may open too; writers are kept out. The sibling
+// files shared_read_file_posix.cpp and shared_read_file_windows.cpp implement it.
 class SharedReadFile : public ByteSource {
  public:
   // Raises IoError with the code of the failure (missing, denied, locked by a writer,
@@ -31,7 +34,7 @@ class SharedReadFile : public ByteSource {
   void Close();
 
  private:
-  int fd_ = -1;
+  NativeHandle handle_ = kNoFile;
 };
 
 class MemoryByteSource : public ByteSource {

@@ -1,7 +1,5 @@
 #include "platform/errors.h"
 
-#include <cerrno>
-
 namespace tolva {
 
 FileOpenError::FileOpenError(const std::string& path)
@@ -39,31 +37,6 @@ std::string IoErrorMessage(int code) {
   }
 }
 
-namespace {
-// The code with a message of its own for the common failures, 0 for any other errno.
-int MappedCode(int err) {
-  switch (err) {
-    case ENOENT:
-      return kIoFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return kIoPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kIoTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return kIoAccessDenied;
-    default:
-      return 0;
-  }
-}
-}  // namespace
-
-IoError IoErrorFromErrno(int err) {
-  const int mapped = MappedCode(err);
-  return mapped != 0 ? IoError(mapped) : IoError(err, GenericIoMessage(err));
-}
+IoError UnmappedIoError(int code) { return IoError(code, GenericIoMessage(code)); }
 
 }  // namespace tolva

@@ -47,9 +47,13 @@ inline constexpr int kIoInvalidNumber = 106;
 
 std::string IoErrorMessage(int code);
 
-// The I/O error of a failed system call: file not found, path not found, too many open files and
-// access denied become codes 2 to 5; any other errno keeps its own number and the generic
+// The I/O error of a failed system call, from the system's own error code (errno on POSIX,
+// GetLastError() on Windows): file not found, path not found, too many open files and access
+// denied become codes 2 to 5; any other code keeps its own number and the generic
 // "I/O エラー (n)" text, even where that number equals one of the program's own codes.
-IoError IoErrorFromErrno(int err);
+IoError IoErrorFromSystem(int code);
+
+// The generic "I/O エラー (n)" error for a system code with no message of its own.
+IoError UnmappedIoError(int code);
 
 }  // namespace tolva

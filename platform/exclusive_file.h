@@ -1,5 +1,5 @@
-// A regular file held open with no sharing: while it is open, no other exclusive open of it
-// (by this or another process that takes flock locks) succeeds.
+// A regular file held open with no sharing: while it is open, no other open of it succeeds (on
+// Windows none at all; on POSIX none by a process that takes flock locks, as this one does).
 #pragma once
 
 #include <cstddef>
@@ -7,12 +7,14 @@
 #include <span>
 #include <string>
 
+#include "platform/native_handle.h"
+
 namespace tolva::platform {
 
 // What tells one state of a file from another: the same file, the same length, not written since.
 struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
+  uint64_t device = 0;  // the volume's serial number on Windows
+  uint64_t inode = 0;   // the file index on Windows
   uint64_t size = 0;
   int64_t modified_ns = 0;
   bool operator==(const FileIdentity&) const = default;
@@ -43,12 +45,16 @@ class ExclusiveFile {
   // Writes one byte at the absolute position `position`; false when the write failed.
   bool WriteByteAt(uint64_t position, uint8_t value);
 
+  // Puts every byte written so far on the disk, so that a power cut cannot take it back.
+  // Raises IoError with the system's code when the disk does not confirm it.
+  void Flush();
+
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != kNoFile; }
 
  private:
-  explicit ExclusiveFile(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit ExclusiveFile(NativeHandle handle) : handle_(handle) {}
+  NativeHandle handle_ = kNoFile;
 };
 
 }  // namespace tolva::platform

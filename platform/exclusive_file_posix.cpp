@@ -15,6 +15,8 @@ namespace tolva::platform {
 
 namespace {
 
+int Descriptor(NativeHandle handle) { return static_cast<int>(handle); }
+
 void CloseQuietly(int fd) {
   if (fd >= 0) ::close(fd);
 }
@@ -45,27 +47,15 @@ ExclusiveFile ExclusiveFile::Open(const std::string& path, Access access) {
   return ExclusiveFile(fd);
 }
 
-ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-ExclusiveFile::~ExclusiveFile() { Close(); }
-
 uint64_t ExclusiveFile::Size() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw IoErrorFromErrno(errno);
+  if (::fstat(Descriptor(handle_), &st) != 0) throw IoErrorFromSystem(errno);
   return static_cast<uint64_t>(st.st_size);
 }
 
 FileIdentity ExclusiveFile::Identity() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw IoErrorFromErrno(errno);
+  if (::fstat(Descriptor(handle_), &st) != 0) throw IoErrorFromSystem(errno);
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
           static_cast<uint64_t>(st.st_size),
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
@@ -75,7 +65,7 @@ size_t ExclusiveFile::ReadAt(uint64_t position, std::span<uint8_t> buffer) const
   size_t done = 0;
   while (done < buffer.size()) {
     if (InjectedFault(FileCall::kRead) != 0) break;
-    const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done,
+    const ssize_t n = ::pread(Descriptor(handle_), buffer.data() + done, buffer.size() - done,
                               static_cast<off_t>(position + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -89,14 +79,19 @@ bool ExclusiveFile::WriteByteAt(uint64_t position, uint8_t value) {
   if (InjectedFault(FileCall::kWriteByte) != 0) return false;
   ssize_t n;
   do {
-    n = ::pwrite(fd_, &value, 1, static_cast<off_t>(position));
+    n = ::pwrite(Descriptor(handle_), &value, 1, static_cast<off_t>(position));
   } while (n < 0 && errno == EINTR);
   return n == 1;
 }
 
+void ExclusiveFile::Flush() {
+  if (const int err = InjectedFault(FileCall::kFlush)) throw IoErrorFromSystem(err);
+  if (::fdatasync(Descriptor(handle_)) != 0) throw IoErrorFromSystem(errno);
+}
+
 void ExclusiveFile::Close() {
   // Closing the descriptor releases the flock lock with it.
-  CloseQuietly(std::exchange(fd_, -1));
+  CloseQuietly(static_cast<int>(std::exchange(handle_, kNoFile)));
 }
 
 }  // namespace tolva::platform

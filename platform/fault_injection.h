@@ -10,6 +10,7 @@ enum class FileCall {
   kOpen,       // an exclusive open of a video
   kRead,       // a pass read of a video
   kWriteByte,  // a single-byte write into a video
+  kFlush,      // putting a video's written bytes on the disk
   kCreate,     // creating a new file (the restore file)
   kWrite,      // writing a new file's bytes
   kSync,       // syncing a new file to the disk
@@ -17,13 +18,14 @@ enum class FileCall {
   kReadText,   // reading a text file (the restore file)
 };
 
-// Answers, for each call, the errno to fail it with, or 0 to let it run.
+// Answers, for each call, the system's error code to fail it with (errno on POSIX, a
+// GetLastError() code on Windows), or 0 to let it run.
 using FaultHook = std::function<int(FileCall)>;
 
 // Sets the hook; an empty one removes it.
 void SetFaultHook(FaultHook hook);
 
-// The errno the hook chose for this call, or 0.
+// The error code the hook chose for this call, or 0.
 int InjectedFault(FileCall call);
 
 }  // namespace tolva::platform

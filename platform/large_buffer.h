@@ -23,7 +23,7 @@ class LargeBuffer {
  private:
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
-  size_t mapped_ = 0;  // bytes mapped, a whole number of huge pages; 0 when from the heap
+  size_t mapped_ = 0;  // bytes mapped (huge pages on POSIX, VirtualAlloc on Windows); 0: the heap
 };
 
 }  // namespace tolva::platform

@@ -6,11 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/native_handle.h"
+
 namespace tolva::platform {
+
+// Bytes gathered before each write to the disk.
+inline constexpr size_t kNewFileBuffer = 64 * 1024;
 
 class NewFile {
  public:
-  // Starts an unnamed file in the folder of `path`. Raises IoError when it cannot be created.
+  // Starts an unnamed file (or one under a temporary name) in the folder of `path`. Raises
+  // IoError when it cannot be created.
   explicit NewFile(std::string path);
   // A file not committed is discarded: nothing appears under `path`.
   ~NewFile();
@@ -27,13 +33,13 @@ class NewFile {
 
  private:
   void Flush();
-  // Links the file under its name; the errno of the failure, or 0.
-  int LinkToName() const;
+  // Gives the file its name, never replacing another; the system's error code, or 0.
+  int MoveToName();
   void Discard();
 
   std::string path_;
   std::string temp_path_;  // empty when the file is unnamed (O_TMPFILE)
-  int fd_ = -1;
+  NativeHandle handle_ = kNoFile;
   std::vector<char> buffer_;
 };
 

@@ -15,7 +15,6 @@ namespace tolva::platform {
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
 constexpr mode_t kFileMode = 0666;  // narrowed by the umask, as for any new file
 
 std::string FolderOf(const std::string& path) {
@@ -24,6 +23,8 @@ std::string FolderOf(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+int Descriptor(NativeHandle handle) { return static_cast<int>(handle); }
 
 std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -51,29 +52,23 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 NewFile::NewFile(std::string path) : path_(std::move(path)) {
-  if (const int err = InjectedFault(FileCall::kCreate)) throw IoErrorFromErrno(err);
-  fd_ = ::open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kFileMode);
-  if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    fd_ = CreateTempBeside(path_, temp_path_);
+  if (const int err = InjectedFault(FileCall::kCreate)) throw IoErrorFromSystem(err);
+  int fd = ::open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kFileMode);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    fd = CreateTempBeside(path_, temp_path_);
   }
-  if (fd_ < 0) throw IoErrorFromErrno(errno);
-  buffer_.reserve(kBufferSize);
-}
-
-NewFile::~NewFile() { Discard(); }
-
-void NewFile::Write(std::string_view bytes) {
-  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-  if (buffer_.size() >= kBufferSize) Flush();
+  if (fd < 0) throw IoErrorFromSystem(errno);
+  handle_ = fd;
+  buffer_.reserve(kNewFileBuffer);
 }
 
 void NewFile::Flush() {
   size_t done = 0;
-  if (const int err = InjectedFault(FileCall::kWrite)) throw IoErrorFromErrno(err);
+  if (const int err = InjectedFault(FileCall::kWrite)) throw IoErrorFromSystem(err);
   while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    const ssize_t n = ::write(Descriptor(handle_), buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw IoErrorFromErrno(errno);
+    if (n < 0) throw IoErrorFromSystem(errno);
     done += static_cast<size_t>(n);
   }
   buffer_.clear();
@@ -81,10 +76,10 @@ void NewFile::Flush() {
 
 NewFile::CommitResult NewFile::Commit() {
   Flush();
-  if (const int err = InjectedFault(FileCall::kSync)) throw IoErrorFromErrno(err);
-  if (::fsync(fd_) != 0) throw IoErrorFromErrno(errno);
+  if (const int err = InjectedFault(FileCall::kSync)) throw IoErrorFromSystem(err);
+  if (::fsync(Descriptor(handle_)) != 0) throw IoErrorFromSystem(errno);
 
-  const int err = LinkToName();
+  const int err = MoveToName();
   if (err != 0) {
     struct stat st {};
     const bool taken_by_file =
@@ -94,24 +89,24 @@ NewFile::CommitResult NewFile::Commit() {
       return CommitResult::kAlreadyExists;
     }
     // A folder of that name cannot be replaced by a file: access is denied.
-    throw IoErrorFromErrno(err == EEXIST ? EACCES : err);
+    throw IoErrorFromSystem(err == EEXIST ? EACCES : err);
   }
   Discard();
   SyncFolder(FolderOf(path_));
   return CommitResult::kCreated;
 }
 
-int NewFile::LinkToName() const {
+int NewFile::MoveToName() {
   if (const int err = InjectedFault(FileCall::kLink)) return err;
   // link() never replaces: it fails with EEXIST when the name is taken.
-  const int rc = temp_path_.empty() ? ::linkat(AT_FDCWD, ProcFdPath(fd_).c_str(), AT_FDCWD,
-                                               path_.c_str(), AT_SYMLINK_FOLLOW)
+  const int rc = temp_path_.empty() ? ::linkat(AT_FDCWD, ProcFdPath(Descriptor(handle_)).c_str(),
+                                               AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW)
                                     : ::link(temp_path_.c_str(), path_.c_str());
   return rc == 0 ? 0 : errno;
 }
 
 void NewFile::Discard() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (handle_ != kNoFile) ::close(Descriptor(std::exchange(handle_, kNoFile)));
   if (!temp_path_.empty()) ::unlink(std::exchange(temp_path_, std::string()).c_str());
 }
 

@@ -77,6 +77,8 @@ RewriteEnd RewriteFrameRate(MainWindowOperations& form, const ScanResult& scan) 
     if (*position >= scan.size) continue;
     video.WriteByteAt(*position, new_byte);
   }
+  // "Done" is said only once the new bytes are on the disk, not in its cache alone.
+  video.Flush();
   video.Close();
 
   if (record == RestoreFileWrite::kAlreadyThere) form.ShowMessage(kRestoreFileExists);

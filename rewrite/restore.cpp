@@ -76,6 +76,7 @@ RestoreOutcome RestoreFrameRate(MainWindowOperations& form) {
     video.WriteByteAt(static_cast<uint64_t>(*position), old_byte);
   }
 
+  video.Flush();  // the old bytes are on the disk before the restore reports its end
   video.Close();
   restore_file->Close();
   form.SetPanelText(0, kRestoreFinished);

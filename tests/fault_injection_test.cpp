@@ -2,7 +2,6 @@
 // stays restorable, its length never changes, and the user is told in the system's own texts.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 
 #include "platform/errors.h"
@@ -10,6 +9,7 @@
 #include "rewrite/restore.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scoped_faults.h"
+#include "tests/support/system_codes.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {
@@ -37,13 +37,17 @@ TEST(AFailingRestoreFile, leavesTheVideoByteIdenticalAndNoFileBehind) {
     Call call;
     int err;
     int code;
-    const char* text;
+    std::string text;
   };
   const Case cases[] = {
-      {"cannot be created", Call::kCreate, EACCES, 5, "ファイルへのアクセスが拒否されました"},
-      {"disk full while writing", Call::kWrite, ENOSPC, ENOSPC, "I/O エラー (28)"},
-      {"sync fails", Call::kSync, EIO, EIO, "I/O エラー (5)"},
-      {"cannot be named", Call::kLink, ENOSPC, ENOSPC, "I/O エラー (28)"},
+      {"cannot be created", Call::kCreate, kSystemAccessDenied, 5,
+       "ファイルへのアクセスが拒否されました"},
+      {"disk full while writing", Call::kWrite, kSystemDiskFull, kSystemDiskFull,
+       GenericIoText(kSystemDiskFull)},
+      {"sync fails", Call::kSync, kSystemDeviceError, kSystemDeviceError,
+       GenericIoText(kSystemDeviceError)},
+      {"cannot be named", Call::kLink, kSystemDiskFull, kSystemDiskFull,
+       GenericIoText(kSystemDiskFull)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -59,7 +63,7 @@ TEST(AFailingRestoreFile, leavesTheVideoByteIdenticalAndNoFileBehind) {
         ADD_FAILURE() << "no error";
       } catch (const IoError& e) {
         EXPECT_EQ(e.code(), c.code);
-        EXPECT_STREQ(e.what(), c.text);
+        EXPECT_EQ(e.what(), c.text);
       }
       EXPECT_EQ(faults.Calls(Call::kWriteByte), 0);
     }
@@ -98,7 +102,7 @@ TEST(AFailingPassRead, examinesOnlyWhatWasRead) {
     for (uint64_t at : c.headers) PutBytes(video, at, h);
     FakeMainWindow form;
     ScopedFaults faults;
-    faults.Fail(Call::kRead, 2, EIO);  // the second pass reads nothing
+    faults.Fail(Call::kRead, 2, kSystemDeviceError);  // the second pass reads nothing
     EXPECT_EQ(ChangeFrameRate(form, video), c.outcome);
     EXPECT_EQ(form.Lines(), c.lines);
     EXPECT_EQ(SizeOf(video), 2 * chunk + 1000);
@@ -117,7 +121,7 @@ TEST(AFailingByteWrite, isPassedOverAndTheRestoreStillGivesTheOriginalBack) {
   form.current_path = video;
   {
     ScopedFaults faults;
-    faults.Fail(Call::kWriteByte, 2, EIO);
+    faults.Fail(Call::kWriteByte, 2, kSystemDeviceError);
     EXPECT_EQ(ChangeFrameRate(form, video), ChangeOutcome::kConverted);
   }
   EXPECT_EQ(GetBytes(video, 7, 1), Bytes{0x31});
@@ -128,7 +132,7 @@ TEST(AFailingByteWrite, isPassedOverAndTheRestoreStillGivesTheOriginalBack) {
 
   {
     ScopedFaults faults;  // a write of the restore fails too: that byte keeps the new code
-    faults.Fail(Call::kWriteByte, 3, EIO);
+    faults.Fail(Call::kWriteByte, 3, kSystemDeviceError);
     EXPECT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
     EXPECT_EQ(GetBytes(video, 207, 1), Bytes{0x31});
   }
@@ -144,7 +148,7 @@ TEST(AFailingRestoreFileRead, endsTheRestoreBeforeAnyWrite) {
   FakeMainWindow form;
   form.current_path = video;
   ScopedFaults faults;
-  faults.Fail(Call::kReadText, 1, EIO);
+  faults.Fail(Call::kReadText, 1, kSystemDeviceError);
   EXPECT_THROW(RestoreFrameRate(form), IoError);
   EXPECT_EQ(faults.Calls(Call::kWriteByte), 0);
   EXPECT_EQ(ReadFile(video), Video());
@@ -157,10 +161,47 @@ TEST(AFailingOpenForWriting, leavesTheVideoAndNoRestoreFile) {
   WriteFile(video, Video());
   FakeMainWindow form;
   ScopedFaults faults;
-  faults.Fail(Call::kOpen, 2, EACCES);  // the scan's open succeeds, the rewrite's fails
+  faults.Fail(Call::kOpen, 2,
+              kSystemAccessDenied);  // the scan's open succeeds, the rewrite's fails
   EXPECT_THROW(ChangeFrameRate(form, video), FileOpenError);
   EXPECT_EQ(ReadFile(video), Video());
   EXPECT_EQ(FilesIn(dir.path()), 1u);
+}
+
+// The disk is asked to confirm the written bytes before the user is told they are done; when it
+// does not, the user gets the system's error and no completion text, and can restore.
+TEST(AFailingFlushOfTheVideo, isAnErrorAndNoCompletionTextIsShown) {
+  TempDir dir;
+  const std::string video = dir.File("movie.m2v");
+  WriteFile(video, Video());
+  FakeMainWindow form;
+  form.current_path = video;
+  const auto expect_flush_error = [&](auto operation) {
+    ScopedFaults faults;
+    faults.Fail(Call::kFlush, 1, kSystemDeviceError);
+    try {
+      operation();
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.code(), kSystemDeviceError);
+      EXPECT_EQ(e.what(), GenericIoText(kSystemDeviceError));
+    }
+    EXPECT_EQ(faults.Calls(Call::kFlush), 1);
+  };
+
+  expect_flush_error([&] { ChangeFrameRate(form, video); });
+  EXPECT_TRUE(form.messages.empty());
+  EXPECT_EQ(form.panels[0], "29.97fpsを23.976fpsに変換中です");
+  EXPECT_EQ(ReadText(dir.File("movie(fps).ini")), "52\r\n7\r\n107\r\n207\r\n");
+
+  expect_flush_error([&] { RestoreFrameRate(form); });
+  EXPECT_EQ(form.panels[0], "復元中");
+
+  ScopedFaults counted;
+  EXPECT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
+  EXPECT_EQ(counted.Calls(Call::kFlush), 1);
+  EXPECT_EQ(form.panels[0], "復元終了");
+  EXPECT_EQ(ReadFile(video), Video());
 }
 
 }  // namespace

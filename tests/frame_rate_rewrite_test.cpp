@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
@@ -111,8 +111,10 @@ TEST(TheRewrite, writesTwiceAPositionListedTwiceOnAChunkBoundary) {
 TEST(TheRewrite, refusesAReadOnlyOrVanishedFileAfterTheScan) {
   using Change = std::function<void(const std::string&)>;
   const std::pair<const char*, Change> cases[] = {
-      {"read-only", [](const std::string& p) { ::chmod(p.c_str(), 0444); }},
-      {"deleted", [](const std::string& p) { ::unlink(p.c_str()); }},
+      {"read-only", [](const std::string& p) { MakeReadOnly(p); }},
+#ifndef _WIN32  // Windows deletes no file that is open without delete sharing, as the scan's is
+      {"deleted", [](const std::string& p) { Remove(p); }},
+#endif
   };
   for (const auto& [what, change] : cases) {
     SCOPED_TRACE(what);
@@ -164,7 +166,8 @@ TEST(TheRewrite, writesNothingWhenTheFileChangedAfterTheScan) {
        }},
       {"written in place",
        [](const std::string& p, const Bytes&) {
-         ::usleep(20000);  // a later modification time, at any timestamp granularity
+         std::this_thread::sleep_for(std::chrono::milliseconds(
+             20));  // a later modification time, at any timestamp granularity
          PutBytes(p, 50, Bytes{0x01});
        }},
   };

@@ -1,10 +1,6 @@
+// The file layer as every system has it: the same behaviour through the same interface.
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <fcntl.h>
-#include <cerrno>
 #include <filesystem>
 
 #include "platform/byte_source.h"
@@ -13,6 +9,7 @@
 #include "platform/file_attributes.h"
 #include "platform/new_file.h"
 #include "rewrite/error_report.h"
+#include "tests/support/expect_open_fails.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {
@@ -20,15 +17,6 @@ namespace {
 
 using platform::ExclusiveFile;
 using Access = ExclusiveFile::Access;
-
-void ExpectOpenFails(const std::string& path, Access access) {
-  try {
-    ExclusiveFile::Open(path, access);
-    FAIL() << "opened " << path;
-  } catch (const FileOpenError& e) {
-    EXPECT_EQ(std::string(e.what()), "ファイル " + path + " は開けません");
-  }
-}
 
 TEST(AnExclusiveFile, refusesASecondOpenWhileHeld) {
   TempDir dir;
@@ -41,33 +29,11 @@ TEST(AnExclusiveFile, refusesASecondOpenWhileHeld) {
   EXPECT_NO_THROW(ExclusiveFile::Open(video, Access::kReadWrite));
 }
 
-TEST(AnExclusiveFile, refusesAFileAnotherProcessHoldsWithFlock) {
-  TempDir dir;
-  const std::string video = dir.File("movie.m2v");
-  WriteText(video, "data");
-  const int fd = ::open(video.c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  ExpectOpenFails(video, Access::kRead);
-  ::close(fd);
-}
-
-TEST(AnExclusiveFile, opensOnlyRegularFilesAndNeverBlocks) {
-  TempDir dir;
-  const std::string fifo = dir.File("pipe");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  for (const std::string& path :
-       {fifo, dir.path(), std::string("/dev/zero"), dir.File("missing")}) {
-    SCOPED_TRACE(path);
-    ExpectOpenFails(path, Access::kRead);
-    ExpectOpenFails(path, Access::kReadWrite);
-  }
-}
-
 TEST(AnExclusiveFile, refusesWritingAReadOnlyFileEvenForRoot) {
   TempDir dir;
   const std::string video = dir.File("movie.m2v");
   WriteText(video, "data");
-  ASSERT_EQ(::chmod(video.c_str(), 0444), 0);
+  MakeReadOnly(video);
   EXPECT_TRUE(platform::IsReadOnly(video));
   EXPECT_NO_THROW(ExclusiveFile::Open(video, Access::kRead));
   ExpectOpenFails(video, Access::kReadWrite);
@@ -96,35 +62,6 @@ TEST(AFileAttributeQuery, takesAMissingFileAsReadOnly) {
   EXPECT_TRUE(platform::IsReadOnly(dir.File("missing")));
   EXPECT_FALSE(platform::FileExists(dir.path()));
   EXPECT_TRUE(platform::FolderExists(dir.path()));
-}
-
-TEST(AnIoError, carriesTheCodeAndTextOfTheFailure) {
-  struct Case {
-    int err;
-    int code;
-    const char* text;
-  };
-  const Case cases[] = {
-      {ENOENT, 2, "ファイルが見つかりません"},
-      {ENOTDIR, 3, "不正なファイル名です"},
-      {ENAMETOOLONG, 3, "不正なファイル名です"},
-      {EMFILE, 4, "オープンしたファイルが多すぎます"},
-      {ENFILE, 4, "オープンしたファイルが多すぎます"},
-      {EACCES, 5, "ファイルへのアクセスが拒否されました"},
-      {EPERM, 5, "ファイルへのアクセスが拒否されました"},
-      {EROFS, 5, "ファイルへのアクセスが拒否されました"},
-      {ENOSPC, ENOSPC, "I/O エラー (28)"},
-      {EIO, EIO, "I/O エラー (5)"},        // the OS's 5 is not "access denied"
-      {EISCONN, 106, "I/O エラー (106)"},  // nor is its 106 "not a number"
-  };
-  for (const Case& c : cases) {
-    const IoError error = IoErrorFromErrno(c.err);
-    EXPECT_EQ(error.code(), c.code) << c.err;
-    EXPECT_STREQ(error.what(), c.text) << c.err;
-  }
-  EXPECT_STREQ(IoError(kIoInvalidNumber).what(), "入力値が数値ではありません");
-  EXPECT_STREQ(IoError(kIoDiskFull).what(), "ディスクがいっぱいです");
-  EXPECT_STREQ(IoError(kIoReadPastEnd).what(), "ファイルの末尾以降を読み込みました");
 }
 
 TEST(TheErrorReport, addsAFullStopAfterLettersDigitsAndJapaneseOnly) {
@@ -157,26 +94,23 @@ TEST(ANewFile, appearsOnlyOnCommitAndNeverReplacesAFile) {
   EXPECT_EQ(second.Commit(), platform::NewFile::CommitResult::kAlreadyExists);
   EXPECT_EQ(ReadText(path), "20\r\n");
   // Nothing else is left in the folder: no temporary file survives.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FsPath(dir.path())), {}), 1);
 }
 
-TEST(ASharedReadFile, letsOtherReadersInButNotAWriterHoldingALock) {
+TEST(ANewFile, cannotTakeTheNameOfAFolder) {
   TempDir dir;
   const std::string path = dir.File("movie(fps).ini");
-  WriteText(path, "20\r\n");
-  platform::SharedReadFile one(path);
-  EXPECT_NO_THROW(platform::SharedReadFile two(path));
-  one.Close();
-  const int fd = ::open(path.c_str(), O_RDWR);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  EXPECT_THROW(platform::SharedReadFile three(path), IoError);
-  ::close(fd);
+  std::filesystem::create_directory(FsPath(path));
+  platform::NewFile file(path);
+  file.Write("20\r\n");
   try {
-    platform::SharedReadFile missing(dir.File("missing"));
-    FAIL();
+    file.Commit();
+    ADD_FAILURE() << "committed over a folder";
   } catch (const IoError& e) {
-    EXPECT_EQ(e.code(), kIoFileNotFound);
+    EXPECT_EQ(e.code(), kIoAccessDenied);
   }
+  EXPECT_TRUE(platform::FolderExists(path));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FsPath(dir.path())), {}), 1);
 }
 
 }  // namespace

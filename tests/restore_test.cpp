@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -138,7 +137,7 @@ TEST(TheRestore, cannotOpenAReadOnlyOrHeldVideo) {
     RestoreSetup s("20\r\n7\r\n");
     std::optional<platform::ExclusiveFile> held;
     if (read_only) {
-      ::chmod(s.video.c_str(), 0444);
+      MakeReadOnly(s.video);
     } else {
       held = platform::ExclusiveFile::Open(s.video, platform::ExclusiveFile::Access::kRead);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,10 @@ void PutBytes(const std::string& path, uint64_t position, const Bytes& bytes);
 Bytes GetBytes(const std::string& path, uint64_t position, size_t count);
 bool Exists(const std::string& path);
 uint64_t SizeOf(const std::string& path);
+// Clears the write permission (on Windows: sets the read-only attribute).
+void MakeReadOnly(const std::string& path);
+void Remove(const std::string& path);
+// A UTF-8 path as the standard library takes it on every system.
+std::filesystem::path FsPath(const std::string& utf8);
 
 }  // namespace tolva::test

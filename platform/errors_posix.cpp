@@ -1,0 +1,34 @@
+#include <cerrno>
+
+#include "platform/errors.h"
+
+namespace tolva {
+
+namespace {
+// The code with a message of its own for the common failures, 0 for any other errno.
+int MappedCode(int err) {
+  switch (err) {
+    case ENOENT:
+      return kIoFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kIoPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kIoTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return kIoAccessDenied;
+    default:
+      return 0;
+  }
+}
+}  // namespace
+
+IoError IoErrorFromSystem(int code) {
+  const int mapped = MappedCode(code);
+  return mapped != 0 ? IoError(mapped) : UnmappedIoError(code);
+}
+
+}  // namespace tolva
