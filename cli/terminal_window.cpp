@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/console.h"
 #include "rewrite/error_report.h"
 
 namespace tolva::cli {
@@ -35,15 +36,13 @@ void TerminalWindow::EndFile() { ClearProgressLine(); }
 
 void TerminalWindow::PrintLine(std::FILE* stream, const std::string& text) {
   ClearProgressLine();
-  if (settings_.name_files) std::fprintf(stream, "%s: ", path_.c_str());
-  std::fprintf(stream, "%s\n", OneLine(text).c_str());
-  std::fflush(stream);
+  const std::string prefix = settings_.name_files ? path_ + ": " : std::string();
+  WriteText(stream, prefix + OneLine(text) + "\n");
 }
 
 void TerminalWindow::ClearProgressLine() {
   if (!progress_drawn_) return;
-  std::fputs("\r\033[K", err_);
-  std::fflush(err_);
+  WriteText(err_, "\r\033[K");
   progress_drawn_ = false;
 }
 
@@ -59,8 +58,7 @@ void TerminalWindow::SetPanelText(int panel, const std::string& text) {
   if (panel == 1) {
     // The rate a check found: the result of check, printed as "FILE: NAME" even under --quiet.
     ClearProgressLine();
-    std::fprintf(out_, "%s: %s\n", path_.c_str(), text.c_str());
-    std::fflush(out_);
+    WriteText(out_, path_ + ": " + text + "\n");
   } else if (!settings_.quiet) {
     PrintLine(out_, text);
   }
@@ -71,8 +69,7 @@ void TerminalWindow::SetProgress(int percent) {
   if (percent == progress_) return;
   progress_ = percent;
   if (!settings_.show_progress || settings_.quiet) return;
-  std::fprintf(err_, "\r\033[K%s %d%%", path_.c_str(), percent);
-  std::fflush(err_);
+  WriteText(err_, "\r\033[K" + path_ + " " + std::to_string(percent) + "%");
   progress_drawn_ = true;
 }
 

@@ -1,9 +1,12 @@
 #include "rewrite/start_code_search.h"
 
+#include <bit>
 #include <initializer_list>
 #include <utility>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The vector kernels rely on GCC's and Clang's target attributes and processor builtins (MinGW's
+// included); any other compiler, MSVC among them, builds the plain search alone.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <immintrin.h>
 #define TOLVA_X86 1
 #endif
@@ -27,7 +30,7 @@ size_t PlainFrom(const uint8_t* data, size_t from, size_t last) {
 template <typename Mask>
 size_t FirstInMask(const uint8_t* data, size_t base, Mask mask) {
   while (mask != 0) {
-    const size_t j = base + static_cast<size_t>(__builtin_ctzll(mask));
+    const size_t j = base + static_cast<size_t>(std::countr_zero(mask));
     if (data[j] == 0x00 && data[j + 1] == 0x00) return j;
     mask &= mask - 1;
   }

@@ -26,3 +26,6 @@ BUILD_PACKAGES=(cmake make g++ qt6-base-dev fonts-noto-cjk)
 TEST_PACKAGES=(libgtest-dev clang-format ffmpeg)
 # What fuzzing needs: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# What the Windows executables need: the mingw-w64 cross compiler, GoogleTest's source to build
+# with it, and Wine to run them.
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest wine wine64)

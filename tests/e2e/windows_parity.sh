@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# tolva-cli.exe under Wine does what the Linux build does, byte for byte: every real-encoder
+# fixture converted to every rate gives the same video, the same restore file, the same output
+# and the same exit status, and a restore gives the original back. Also with a file name in
+# Japanese, and for a missing file and a wrong command line.
+# Usage: windows_parity.sh TOLVA_CLI_EXE LINUX_TOLVA_CLI FIXTURE_DIR
+set -uo pipefail
+WINDOWS_CLI=$1
+LINUX_CLI=$2
+FIXTURES=$3
+source "$(dirname "$0")/lib.sh"
+command -v wine >/dev/null || { echo "wine is missing (Debian package wine)" >&2; exit 1; }
+export WINEDEBUG=-all
+# Wine turns the arguments into UTF-16 by the locale's character set: make it UTF-8.
+export LC_ALL=C.UTF-8
+
+rates=(23.976 24 25 29.97 30 50 59.94)
+mkdir -p "$work/linux" "$work/windows"
+
+# run SIDE ARGS...: runs the build of that side in its own folder; prints "status", then the
+# output, then the errors, so that one comparison covers all three.
+run() {
+  local side=$1
+  shift
+  local out err status
+  if [ "$side" = linux ]; then
+    out=$(cd "$work/linux" && "$LINUX_CLI" "$@" 2>"$work/err")
+    status=$?
+  else
+    out=$(cd "$work/windows" && wine "$WINDOWS_CLI" "$@" 2>"$work/err")
+    status=$?
+  fi
+  err=$(cat "$work/err")
+  printf 'status %s\n%s\n--\n%s\n' "$status" "$out" "$err"
+}
+
+# both WHAT ARGS...: the same command on both sides gives the same status, output and errors.
+both() {
+  local what=$1
+  shift
+  expect_eq "$what" "$(run linux "$@")" "$(run windows "$@")"
+}
+
+# same_files WHAT NAME...: each named file is byte-identical on both sides (or missing on both).
+same_files() {
+  local what=$1 name
+  shift
+  for name in "$@"; do
+    checks=$((checks + 1))
+    if [ -e "$work/linux/$name" ] || [ -e "$work/windows/$name" ]; then
+      cmp -s "$work/linux/$name" "$work/windows/$name" || fail "$what: $name differs"
+    fi
+  done
+}
+
+place() {
+  rm -rf "$work/linux"/* "$work/windows"/*
+  cp "$1" "$work/linux/$2"
+  cp "$1" "$work/windows/$2"
+}
+
+for original in "$FIXTURES"/*.m1v "$FIXTURES"/*.m2v "$FIXTURES"/*.mpg "$FIXTURES"/*.ts; do
+  name=$(basename "$original")
+  stem="${name%.*}"
+  place "$original" "$name"
+  both "$name: check" check "$name"
+  for rate in "${rates[@]}"; do
+    what="$name -> $rate"
+    place "$original" "$name"
+    both "$what: convert" convert --rate "$rate" "$name"
+    same_files "$what" "$name" "$stem(fps).ini"
+    both "$what: check after" check --quiet "$name"
+    both "$what: restore" restore "$name"
+    same_files "$what: restored" "$name"
+    cmp -s "$original" "$work/windows/$name" || fail "$what: the restore did not give the original"
+    checks=$((checks + 1))
+  done
+done
+
+# A name in Japanese with a blank, several files at once, one of them missing.
+m2v=$(ls "$FIXTURES"/*.m2v | head -n1)
+place "$m2v" "映画 第1話.m2v"
+both "Japanese name" convert --rate 25 "映画 第1話.m2v" missing.m2v "映画 第1話.m2v"
+same_files "Japanese name" "映画 第1話.m2v" "映画 第1話(fps).ini"
+both "Japanese name: restore" restore "映画 第1話.m2v"
+cmp -s "$m2v" "$work/windows/映画 第1話.m2v" || fail "Japanese name: not restored"
+
+# Wrong command lines, and the texts that are not about a file.
+both "unknown rate" convert --rate 60 "映画 第1話.m2v"
+both "no command" --quiet
+both "version" --version
+both "help" --help
+
+finish
