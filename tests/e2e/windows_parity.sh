@@ -85,6 +85,16 @@ same_files "Japanese name" "映画 第1話.m2v" "映画 第1話(fps).ini"
 both "Japanese name: restore" restore "映画 第1話.m2v"
 cmp -s "$m2v" "$work/windows/映画 第1話.m2v" || fail "Japanese name: not restored"
 
+# On a console (Wine makes one of a terminal) the texts go out through WriteConsoleW, in any
+# code page, and the progress line is drawn.
+big="$work/windows/big.m2v"
+head -c $((25 * 1024 * 1024)) /dev/zero >"$big"
+cat "$m2v" >>"$big"
+console=$(script -qec "wine '$WINDOWS_CLI' convert --rate 24 '$big'" /dev/null | tr -d '\r')
+expect_eq "console: status text" yes "$(grep -q 'フレームレート情報取得中' <<<"$console" && echo yes)"
+expect_eq "console: done" yes "$(grep -q '29.97fpsを24fpsに変換しました' <<<"$console" && echo yes)"
+expect_eq "console: progress line" yes "$(grep -q 'big.m2v 100%' <<<"$console" && echo yes)"
+
 # Wrong command lines, and the texts that are not about a file.
 both "unknown rate" convert --rate 60 "映画 第1話.m2v"
 both "no command" --quiet
