@@ -15,9 +15,10 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/gauge.h"
+#include "app/qt/Unit1.h"
+#include "app/qt/Unit2.h"
+#include "app/qt/gauge.h"
+#include "app/window_texts.h"
 #include "tests/support/temp_dir.h"
 
 using tolva::test::Bytes;
@@ -304,7 +305,7 @@ class AppTest : public QObject {
     QCOMPARE(Form2->windowTitle(), QString("バージョン情報"));
     QCOMPARE(Form2->size(), QSize(351, 100));
     QCOMPARE(Form2->Label1->text(), QString("Tolva v0.10"));
-    QCOMPARE(Form2->Label3->text(), QString(kHomePage));
+    QCOMPARE(Form2->Label3->text(), QString(tolva::app::kHomePage));
     QCOMPARE(Form2->Label3->cursor().shape(), Qt::PointingHandCursor);
     const QRect main = Form1->frameGeometry();
     const QPoint centred(main.left() + (main.width() - Form2->frameGeometry().width()) / 2,

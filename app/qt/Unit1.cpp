@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "app/qt/Unit1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,9 +20,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/Unit2.h"
-#include "app/gauge.h"
-#include "app/window_font.h"
+#include "app/qt/Unit2.h"
+#include "app/qt/gauge.h"
+#include "app/qt/window_font.h"
+#include "app/window_texts.h"
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/error_report.h"
 #include "rewrite/frame_rate_table.h"
@@ -36,7 +37,7 @@ constexpr int kClientWidth = 434;
 constexpr int kClientHeight = 207;
 constexpr int kStatusBarHeight = 19;
 constexpr int kPanelWidth = 200;
-const QString kTitle = QStringLiteral("Tolva");
+const QString kTitle = QString::fromUtf8(tolva::app::kApplicationTitle);
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -67,7 +68,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(client);
   CreateControls(client);
 
-  About1 = menuBar()->addAction(QStringLiteral("バージョン情報"));
+  About1 = menuBar()->addAction(QString::fromUtf8(tolva::app::kAboutMenuCaption));
   connect(About1, &QAction::triggered, this, [this] { Dispatch([this] { About1Click(); }); });
 
   StatusBar1 = statusBar();
@@ -92,9 +93,11 @@ void TForm1::CreateControls(QWidget* client) {
   label_palette.setColor(QPalette::Window, label_palette.color(QPalette::HighlightedText));
   Label1->setPalette(label_palette);
 
-  Button1 = Place<QPushButton>(client, 352, 16, 75, 25, QStringLiteral("参照"));
-  Button2 = Place<QPushButton>(client, 264, 56, 75, 25, QStringLiteral("実行"));
-  GroupBox1 = Place<QGroupBox>(client, 24, 48, 145, 137, QStringLiteral("フレームレート"));
+  Button1 =
+      Place<QPushButton>(client, 352, 16, 75, 25, QString::fromUtf8(tolva::app::kBrowseCaption));
+  Button2 = Place<QPushButton>(client, 264, 56, 75, 25, QString::fromUtf8(tolva::app::kRunCaption));
+  GroupBox1 = Place<QGroupBox>(client, 24, 48, 145, 137,
+                               QString::fromUtf8(tolva::app::kFrameRateGroupCaption));
 
   const int rate_tops[] = {16, 32, 48, 64, 80, 96, 112};
   const int rate_widths[] = {121, 41, 33, 113, 41, 41, 113};
@@ -117,8 +120,10 @@ void TForm1::CreateControls(QWidget* client) {
   RadioButton7 = rates[6];
   RadioButton1->setChecked(true);
 
-  CheckBox1 = Place<QCheckBox>(client, 184, 120, 161, 17, QStringLiteral("フレームレート確認のみ"));
-  Button3 = Place<QPushButton>(client, 352, 56, 75, 25, QStringLiteral("復元"));
+  CheckBox1 =
+      Place<QCheckBox>(client, 184, 120, 161, 17, QString::fromUtf8(tolva::app::kCheckOnlyCaption));
+  Button3 =
+      Place<QPushButton>(client, 352, 56, 75, 25, QString::fromUtf8(tolva::app::kRestoreCaption));
   Gauge1 = Place<TGauge>(client, 184, 96, 241, 17);
 
   for (QPushButton* button : {Button1, Button2, Button3}) button->setAutoDefault(false);

@@ -1,11 +1,12 @@
-#include "app/Unit2.h"
+#include "app/qt/Unit2.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QUrl>
 #include <algorithm>
 
-#include "app/window_font.h"
+#include "app/qt/window_font.h"
+#include "app/window_texts.h"
 
 TForm2* Form2 = nullptr;
 
@@ -23,17 +24,17 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setWindowTitle(QStringLiteral("バージョン情報"));
+  setWindowTitle(QString::fromUtf8(tolva::app::kAboutCaption));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(WindowFont());
   setWindowIcon(QIcon(QStringLiteral(":/icons/about.xpm")));
   setFixedSize(kClientWidth, kClientHeight);
 
-  Label1 = new QLabel(QStringLiteral("Tolva v0.10"), this);
+  Label1 = new QLabel(QString::fromUtf8(tolva::app::kNameAndVersion), this);
   Label1->setFont(WindowFont(16));
   Label1->move(32, 8);
-  Label2 = new QLabel(QStringLiteral("Tolva 開発チーム"), this);
+  Label2 = new QLabel(QString::fromUtf8(tolva::app::kCreditLine), this);
   Label2->move(216, 40);
   Label3 = new TClickLabel(this);
   Label3->move(168, 64);
@@ -46,7 +47,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void TForm2::FormCreate() {
-  Label3->setText(QString::fromUtf8(kHomePage));
+  Label3->setText(QString::fromUtf8(tolva::app::kHomePage));
   Label3->adjustSize();  // sizes itself to the address
   Label3->setAutoFillBackground(true);
   QPalette palette = Label3->palette();

@@ -45,5 +45,3 @@ class TForm2 : public QWidget {
 
 // The About window, created hidden at start-up.
 extern TForm2* Form2;
-
-inline constexpr char kHomePage[] = "https://example.com/tolva";

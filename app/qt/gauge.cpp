@@ -1,4 +1,4 @@
-#include "app/gauge.h"
+#include "app/qt/gauge.h"
 
 #include <QPainter>
 #include <algorithm>

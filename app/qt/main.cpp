@@ -3,12 +3,13 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "app/qt/Unit1.h"
+#include "app/qt/Unit2.h"
+#include "app/window_texts.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);  // the program reads no arguments of its own
-  QApplication::setApplicationName(QStringLiteral("Tolva"));
+  QApplication::setApplicationName(QString::fromUtf8(tolva::app::kApplicationTitle));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolva.xpm")));
 
   Form1 = new TForm1;
