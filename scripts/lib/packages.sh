@@ -27,5 +27,7 @@ TEST_PACKAGES=(libgtest-dev clang-format ffmpeg)
 # What fuzzing needs: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # What the Windows executables need: the mingw-w64 cross compiler, GoogleTest's source to build
-# with it, and Wine to run them.
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest wine wine64)
+# with it, Wine to run them, an X server without a screen for their windows, and fonts with
+# Japanese glyphs for Wine to draw them in.
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth
+  fonts-noto-cjk)

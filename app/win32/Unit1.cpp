@@ -1,0 +1,407 @@
+#include "app/win32/Unit1.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/win32/Unit2.h"
+#include "app/win32/resources/resource_ids.h"
+#include "app/win32/scaling.h"
+#include "app/win32/system_colours.h"
+#include "app/win32/text.h"
+#include "app/win32/window_class.h"
+#include "app/win32/window_font.h"
+#include "app/window_texts.h"
+#include "platform/wide_path.h"
+#include "rewrite/change_frame_rate.h"
+#include "rewrite/error_report.h"
+#include "rewrite/frame_rate_table.h"
+#include "rewrite/restore.h"
+
+tolva::win32::TForm1* Form1 = nullptr;
+
+namespace tolva::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TolvaMainWindow";
+// Single fixed border, system menu and minimise: no maximise, no resizing.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+constexpr int kClientWidth = 434;
+constexpr int kClientHeight = 207;
+constexpr int kPanelWidth = 200;
+// The longest path GetOpenFileNameW may hand back, with its terminating NUL.
+constexpr DWORD kPathBuffer = 32768;
+
+// Where each control lies in the client area, at 96 DPI.
+constexpr DesignRect kLabel1{16, 16, 329, 17};
+constexpr DesignRect kButton1{352, 16, 75, 25};
+constexpr DesignRect kButton2{264, 56, 75, 25};
+constexpr DesignRect kGroupBox1{24, 48, 145, 137};
+constexpr DesignRect kCheckBox1{184, 120, 161, 17};
+constexpr DesignRect kButton3{352, 56, 75, 25};
+constexpr DesignRect kGauge1{184, 96, 241, 17};
+constexpr DesignRect kStatusBar1{0, 188, 434, 19};
+// The radio buttons, inside the group box.
+constexpr int kRateLeft = 8;
+constexpr int kRateHeight = 17;
+constexpr int kRateTops[] = {16, 32, 48, 64, 80, 96, 112};
+constexpr int kRateWidths[] = {121, 41, 33, 113, 41, 41, 113};
+// What a radio button needs besides its caption: the circle and the gap after it.
+constexpr int kRateMarkWidth = 18;
+
+std::wstring Wide(const char* text) { return platform::Utf8ToWide(text); }
+
+HWND CreateChild(HWND parent, const wchar_t* window_class, const std::wstring& text, DWORD style,
+                 int id) {
+  return ::CreateWindowExW(0, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           ::GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+TForm1::TForm1() {
+  // Assigned before the window exists, so that the window's own creation can reach it.
+  Form1 = this;
+  RegisterWindowClass(kClassName, &RouteToOwner<TForm1>, TOLVA_ICON_MAIN,
+                      ::GetSysColorBrush(COLOR_BTNFACE));
+  MainMenu1 = ::CreateMenu();
+  ::AppendMenuW(MainMenu1, MF_STRING, kAbout1Id, Wide(app::kAboutMenuCaption).c_str());
+  hwnd_ = ::CreateWindowExW(0, kClassName, Wide(app::kApplicationTitle).c_str(), kStyle,
+                            CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr,
+                            MainMenu1, ::GetModuleHandleW(nullptr), this);
+  CreateControls();
+  Layout(DpiOf(hwnd_));
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+  if (font_ != nullptr) ::DeleteObject(font_);
+  if (label_brush_ != nullptr) ::DeleteObject(label_brush_);
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::CreateControls() {
+  // Created in tab order, which is also the order the dialog manager walks with Tab.
+  Label1 = CreateChild(hwnd_, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
+  Button1 = CreateChild(hwnd_, WC_BUTTONW, Wide(app::kBrowseCaption),
+                        BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton1Id);
+  Button2 = CreateChild(hwnd_, WC_BUTTONW, Wide(app::kRunCaption),
+                        BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton2Id);
+  GroupBox1 =
+      CreateChild(hwnd_, WC_BUTTONW, Wide(app::kFrameRateGroupCaption), BS_GROUPBOX | WS_GROUP, 0);
+  HWND* const rates[] = {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4,
+                         &RadioButton5, &RadioButton6, &RadioButton7};
+  for (const FrameRate& rate : kFrameRates) {
+    // One group: the selected button is its only tab stop, the arrow keys move within it.
+    const DWORD first = rate.code == 1 ? WS_GROUP | WS_TABSTOP : 0;
+    *rates[rate.code - 1] =
+        CreateChild(hwnd_, WC_BUTTONW, Wide(rate.caption), BS_AUTORADIOBUTTON | first,
+                    kRadioButton1Id + rate.code - 1);
+  }
+  CheckBox1 = CreateChild(hwnd_, WC_BUTTONW, Wide(app::kCheckOnlyCaption),
+                          BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, kCheckBox1Id);
+  Button3 = CreateChild(hwnd_, WC_BUTTONW, Wide(app::kRestoreCaption),
+                        BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton3Id);
+  Gauge1.Create(hwnd_);
+  // Placed by the program, at its designed place, rather than docked by the control itself.
+  StatusBar1 = CreateChild(hwnd_, STATUSCLASSNAMEW, L"",
+                           CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | WS_GROUP, 0);
+  ::SendMessageW(RadioButton1, BM_SETCHECK, BST_CHECKED, 0);
+
+  label_colour_ = CaptionTextBackground();
+  label_brush_ = ::CreateSolidBrush(label_colour_);
+}
+
+void TForm1::Layout(int dpi) {
+  dpi_ = dpi;
+  const HFONT old_font = font_;
+  font_ = CreateWindowFont(kWindowFontHeight, dpi);
+  for (HWND control : {Label1, Button1, Button2, GroupBox1, RadioButton1, RadioButton2,
+                       RadioButton3, RadioButton4, RadioButton5, RadioButton6, RadioButton7,
+                       CheckBox1, Button3, Gauge1.Handle(), StatusBar1}) {
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  }
+  if (old_font != nullptr) ::DeleteObject(old_font);
+
+  PlaceControl(Label1, kLabel1, dpi);
+  PlaceControl(Button1, kButton1, dpi);
+  PlaceControl(Button2, kButton2, dpi);
+  PlaceControl(GroupBox1, kGroupBox1, dpi);
+  for (int code = kFirstRateCode; code <= kLastRateCode; ++code) {
+    const HWND button = RateButton(code);
+    // A font wider than the designed one must not cut a caption: the button may grow within
+    // the group box.
+    const std::wstring caption = Wide(FrameRateOf(code).caption);
+    const int needed = TextExtent(button, font_, caption.c_str()).cx + Scale(kRateMarkWidth, dpi);
+    const int room = Scale(kGroupBox1.width - kRateLeft - 2, dpi);
+    const int designed = Scale(kRateWidths[code - 1], dpi);
+    const int width = std::clamp(needed, designed, std::max(designed, room));
+    ::MoveWindow(button, Scale(kGroupBox1.left + kRateLeft, dpi),
+                 Scale(kGroupBox1.top + kRateTops[code - 1], dpi), width, Scale(kRateHeight, dpi),
+                 TRUE);
+  }
+  PlaceControl(CheckBox1, kCheckBox1, dpi);
+  PlaceControl(Button3, kButton3, dpi);
+  PlaceControl(Gauge1.Handle(), kGauge1, dpi);
+  PlaceControl(StatusBar1, kStatusBar1, dpi);
+  const int parts[] = {Scale(kPanelWidth, dpi), Scale(2 * kPanelWidth, dpi)};
+  ::SendMessageW(StatusBar1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+
+  SetClientSize(hwnd_, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi));
+  ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TForm1::FormCreate() { ::DragAcceptFiles(Form1->Handle(), TRUE); }
+
+void TForm1::ShowCentred() {
+  RECT outer{};
+  ::GetWindowRect(hwnd_, &outer);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const POINT at = CentredIn(monitor.rcWork, {outer.right - outer.left, outer.bottom - outer.top});
+  ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::ShowWindow(hwnd_, SW_SHOW);
+  ::UpdateWindow(hwnd_);
+}
+
+void TForm1::Button1Click() {
+  std::wstring file(kPathBuffer, L'\0');
+  std::copy_n(last_chosen_file_.begin(),
+              std::min<size_t>(last_chosen_file_.size(), kPathBuffer - 1), file.begin());
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = hwnd_;
+  dialog.lpstrFile = file.data();  // no filter: every file is listed
+  dialog.nMaxFile = kPathBuffer;
+  // No read-only box, resizable, one existing file; the program's current folder stays.
+  dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER | OFN_FILEMUSTEXIST |
+                 OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  if (!::GetOpenFileNameW(&dialog)) return;
+  last_chosen_file_ = file.c_str();
+  SetWindowText(Label1, platform::WideToUtf8(last_chosen_file_));
+}
+
+void TForm1::Button2Click() {
+  ClearOffsetList();
+  SetPanelText(0, "");
+  SetPanelText(1, "");
+  const std::string path = CurrentPath();
+  if (path.empty()) return;
+  RunExclusively(Button2, [&] { ChangeFrameRate(*this, path); });
+}
+
+void TForm1::Button3Click() {
+  RunExclusively(Button3, [this] { RestoreFrameRate(*this); });
+}
+
+void TForm1::About1Click() {
+  // Nothing happens while the About window is visible, also when it is minimised.
+  if (Form2 == nullptr || ::IsWindowVisible(Form2->Handle())) return;
+  Form2->ShowFirstTimeCentredOver(hwnd_);
+}
+
+void TForm1::WMDropFiles(HDROP drop) {
+  struct Finish {
+    HDROP drop;
+    ~Finish() { ::DragFinish(drop); }
+  } finish{drop};
+  if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) return;
+  // The first item, whatever its type or length; the others are ignored.
+  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  path.resize(::DragQueryFileW(drop, 0, path.data(), length + 1));
+  SetWindowText(Label1, platform::WideToUtf8(path));
+}
+
+void TForm1::RunExclusively(HWND started_by, const std::function<void()>& operation) {
+  operation_running_ = true;
+  ::EnableWindow(Button2, FALSE);
+  ::EnableWindow(Button3, FALSE);
+  struct End {
+    TForm1* form;
+    HWND started_by;
+    ~End() {
+      form->DropQueuedInput();
+      form->operation_running_ = false;
+      ::EnableWindow(form->Button2, TRUE);
+      ::EnableWindow(form->Button3, TRUE);
+      ::SetFocus(started_by);  // disabling it took the focus away
+    }
+  } end{this, started_by};
+  operation();
+}
+
+void TForm1::DropQueuedInput() {
+  MSG message;
+  for (HWND button : {Button2, Button3}) {
+    while (::PeekMessageW(&message, button, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    while (::PeekMessageW(&message, button, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+  }
+}
+
+void TForm1::Dispatch(const std::function<void()>& handler) {
+  ++dispatch_depth_;
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowErrorReport(e.what());
+  }
+  --dispatch_depth_;
+  // A close asked for during an operation ends the program now that it is over, its messages
+  // and error report shown.
+  if (dispatch_depth_ == 0 && close_requested_ && !operation_running_) ::DestroyWindow(hwnd_);
+}
+
+void TForm1::ShowErrorReport(const std::string& message) {
+  ::MessageBoxW(nullptr, platform::Utf8ToWide(ErrorReportText(message)).c_str(),
+                Wide(app::kApplicationTitle).c_str(), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+}
+
+bool TForm1::TranslateNavigation(MSG& message) { return ::IsDialogMessageW(hwnd_, &message) != 0; }
+
+LRESULT TForm1::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wparam), HIWORD(wparam));
+      return 0;
+    case WM_DROPFILES:
+      Dispatch([&] { WMDropFiles(reinterpret_cast<HDROP>(wparam)); });
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return OnControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      Layout(HIWORD(wparam));
+      return 0;
+    }
+    case WM_SYSCOLORCHANGE:
+      ::DeleteObject(label_brush_);
+      label_colour_ = CaptionTextBackground();
+      label_brush_ = ::CreateSolidBrush(label_colour_);
+      return 0;
+    case WM_CLOSE:
+      // An operation is never cut short: the window stays until it has ended.
+      if (operation_running_) {
+        close_requested_ = true;
+      } else {
+        ::DestroyWindow(window);
+      }
+      return 0;
+    case WM_DESTROY:
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+void TForm1::OnCommand(int id, int code) {
+  if (code != BN_CLICKED) return;  // menu items come with 0, which is BN_CLICKED too
+  switch (id) {
+    case kButton1Id:
+      Dispatch([this] { Button1Click(); });
+      break;
+    case kButton2Id:
+      if (!operation_running_) Dispatch([this] { Button2Click(); });
+      break;
+    case kButton3Id:
+      if (!operation_running_) Dispatch([this] { Button3Click(); });
+      break;
+    case kAbout1Id:
+      Dispatch([this] { About1Click(); });
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT TForm1::OnControlColour(HDC dc, HWND control) {
+  ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+  if (control == Label1) {
+    ::SetBkColor(dc, label_colour_);
+    return reinterpret_cast<LRESULT>(label_brush_);
+  }
+  ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+}
+
+std::string TForm1::PanelText(int panel) const {
+  const auto length = LOWORD(::SendMessageW(StatusBar1, SB_GETTEXTLENGTHW, panel, 0));
+  std::wstring text(length + 1u, L'\0');
+  ::SendMessageW(StatusBar1, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return platform::WideToUtf8(text);
+}
+
+void TForm1::SetPanelText(int panel, const std::string& text) {
+  std::string& shown = panels_[panel == 0 ? 0 : 1];
+  if (shown == text) return;
+  shown = text;
+  ::SendMessageW(StatusBar1, SB_SETTEXTW, panel == 0 ? 0 : 1,
+                 reinterpret_cast<LPARAM>(platform::Utf8ToWide(text).c_str()));
+}
+
+void TForm1::SetProgress(int percent) { Gauge1.SetProgress(percent); }
+
+void TForm1::ShowMessage(const std::string& text) {
+  // No owner and task-modal: centred on the screen, every window of the program disabled until
+  // it is closed. MessageBoxW breaks the line at CR LF itself.
+  ::MessageBoxW(nullptr, platform::Utf8ToWide(text).c_str(), Wide(app::kApplicationTitle).c_str(),
+                MB_OK | MB_TASKMODAL);
+}
+
+void TForm1::ProcessMessages() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Left for the event loop, which ends the program once the operation has returned.
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    if (!TranslateNavigation(message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+}
+
+HWND TForm1::RateButton(int code) const {
+  const HWND buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4,
+                          RadioButton5, RadioButton6, RadioButton7};
+  return IsChoosableRate(code) ? buttons[code - 1] : nullptr;
+}
+
+bool TForm1::IsRateChecked(int code) const {
+  const HWND button = RateButton(code);
+  return button != nullptr && ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool TForm1::IsCheckOnly() const {
+  return ::SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+std::string TForm1::CurrentPath() const { return WindowText(Label1); }
+
+void TForm1::ClearOffsetList() { ListBox1.Clear(); }
+
+void TForm1::AddOffsetLine(const std::string& line) { ListBox1.Add(line); }
+
+int TForm1::OffsetLineCount() const { return ListBox1.Count(); }
+
+std::string TForm1::GetOffsetLine(int index) const { return ListBox1.Get(index); }
+
+void TForm1::InsertOffsetLine(int index, const std::string& line) { ListBox1.Insert(index, line); }
+
+}  // namespace tolva::win32

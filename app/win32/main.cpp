@@ -1,0 +1,22 @@
+// tolva.exe start-up: the common controls, the main window, the hidden About window, the event
+// loop. The program reads no arguments of its own.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "app/win32/Unit1.h"
+#include "app/win32/Unit2.h"
+#include "app/win32/event_loop.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;
+  ::InitCommonControlsEx(&controls);
+
+  tolva::win32::TForm1 main_window;
+  tolva::win32::TForm2 about_window;
+  main_window.ShowCentred();
+  tolva::win32::RunEventLoop(main_window);
+  return 0;
+}

@@ -1,0 +1,470 @@
+// The Win32 windows, driven in the process as a user would drive them: clicks, drops, message
+// boxes answered, the About window opened and moved. Runs under Wine with an X server.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which they build on.
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/win32/Unit1.h"
+#include "app/win32/Unit2.h"
+#include "app/win32/text.h"
+#include "app/window_texts.h"
+#include "platform/wide_path.h"
+#include "rewrite/frame_rate_table.h"
+#include "tests/support/temp_dir.h"
+
+namespace tolva::test {
+namespace {
+
+using win32::TForm1;
+using win32::TForm2;
+
+constexpr char kFixture[] = TOLVA_FIXTURES "/mpeg2_720x480_2997_16x9.m2v";
+constexpr UINT kWatchInterval = 10;  // ms between looks for a message box
+
+// Handles every event pending now, as the engine's ProcessMessages does.
+void Pump() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) continue;  // a closed main window's; the test goes on
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+// A message box as the user saw it.
+struct Box {
+  std::string caption;
+  std::string text;
+  bool has_icon = false;
+};
+
+// Answers every message box of this thread with OK, recording it first; `on_box` runs before
+// the answer, while the box is up (the operation that showed it still running).
+class MessageBoxWatcher {
+ public:
+  MessageBoxWatcher() {
+    current_ = this;
+    timer_ = ::SetTimer(nullptr, 0, kWatchInterval, &MessageBoxWatcher::Look);
+  }
+  ~MessageBoxWatcher() {
+    ::KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  MessageBoxWatcher(const MessageBoxWatcher&) = delete;
+  MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
+
+  std::vector<Box> boxes;
+  std::function<void(HWND box)> on_box;
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const Box& box : boxes) texts.push_back(box.text);
+    return texts;
+  }
+
+ private:
+  static void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &MessageBoxWatcher::Answer, 0);
+  }
+
+  static BOOL CALLBACK Answer(HWND window, LPARAM) {
+    wchar_t window_class[16] = {};
+    ::GetClassNameW(window, window_class, 16);
+    if (std::wstring(window_class) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+    if (::GetPropW(window, L"TolvaAnswered") != nullptr) return TRUE;
+    ::SetPropW(window, L"TolvaAnswered", reinterpret_cast<HANDLE>(1));
+    Box box;
+    box.caption = win32::WindowText(window);
+    ::EnumChildWindows(window, &MessageBoxWatcher::ReadChild, reinterpret_cast<LPARAM>(&box));
+    current_->boxes.push_back(box);
+    // OK first, so that what on_box posts is still queued when the box has gone.
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    if (current_->on_box) current_->on_box(window);
+    return TRUE;
+  }
+
+  static BOOL CALLBACK ReadChild(HWND child, LPARAM data) {
+    auto* box = reinterpret_cast<Box*>(data);
+    wchar_t child_class[16] = {};
+    ::GetClassNameW(child, child_class, 16);
+    if (std::wstring(child_class) != L"Static") return TRUE;
+    if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      box->has_icon = ::SendMessageW(child, STM_GETICON, 0, 0) != 0;
+    } else if (const std::string text = win32::WindowText(child); !text.empty()) {
+      box->text = text;
+    }
+    return TRUE;
+  }
+
+  static inline MessageBoxWatcher* current_ = nullptr;
+  UINT_PTR timer_ = 0;
+};
+
+RECT ClientRectOf(HWND control, HWND parent) {
+  RECT rect{};
+  ::GetWindowRect(control, &rect);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+RECT OuterRect(HWND window) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  return rect;
+}
+
+// A real click: the button pressed and released at its centre, through the message queue.
+void PostClick(HWND button) {
+  RECT rect{};
+  ::GetClientRect(button, &rect);
+  const LPARAM centre = MAKELPARAM(rect.right / 2, rect.bottom / 2);
+  ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  ::PostMessageW(button, WM_LBUTTONUP, 0, centre);
+}
+
+void Click(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
+
+// A drop of `paths` as the shell makes one: a DROPFILES header and the paths, NUL-separated.
+HDROP MakeDrop(const std::vector<std::wstring>& paths) {
+  std::wstring list;
+  for (const std::wstring& path : paths) list += path + L'\0';
+  list += L'\0';
+  const size_t size = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+  const HGLOBAL memory = ::GlobalAlloc(GHND, size);
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(),
+              list.size() * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+class TheWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    form1 = std::make_unique<TForm1>();
+    form2 = std::make_unique<TForm2>();
+    form1->ShowCentred();
+    Pump();
+  }
+  void TearDown() override {
+    form2.reset();
+    form1.reset();
+    Pump();
+  }
+
+  // A copy of the fixture, named in Japanese, as the current file.
+  std::string PlaceVideo(const TempDir& dir) {
+    const std::string video = dir.File("映画 第1話.m2v");
+    std::filesystem::copy_file(FsPath(kFixture), FsPath(video));
+    win32::SetWindowText(form1->Label1, video);
+    return video;
+  }
+
+  std::unique_ptr<TForm1> form1;
+  std::unique_ptr<TForm2> form2;
+};
+
+TEST_F(TheWindows, startAsDesigned) {
+  const HWND main = form1->Handle();
+  EXPECT_EQ(win32::WindowText(main), "Tolva");
+  RECT client{};
+  ::GetClientRect(main, &client);
+  EXPECT_EQ(client.right, 434);
+  EXPECT_EQ(client.bottom, 207);
+  const LONG style = ::GetWindowLongW(main, GWL_STYLE);
+  EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_SYSMENU), WS_MINIMIZEBOX | WS_SYSMENU);
+
+  struct Control {
+    const char* name;
+    HWND window;
+    RECT rect;  // left, top, right, bottom in the client area
+    std::string caption;
+  };
+  const Control controls[] = {
+      {"Label1", form1->Label1, {16, 16, 345, 33}, ""},
+      {"Button1", form1->Button1, {352, 16, 427, 41}, app::kBrowseCaption},
+      {"Button2", form1->Button2, {264, 56, 339, 81}, app::kRunCaption},
+      {"GroupBox1", form1->GroupBox1, {24, 48, 169, 185}, app::kFrameRateGroupCaption},
+      {"CheckBox1", form1->CheckBox1, {184, 120, 345, 137}, app::kCheckOnlyCaption},
+      {"Button3", form1->Button3, {352, 56, 427, 81}, app::kRestoreCaption},
+      {"Gauge1", form1->Gauge1.Handle(), {184, 96, 425, 113}, ""},
+      {"StatusBar1", form1->StatusBar1, {0, 188, 434, 207}, ""},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.name);
+    const RECT rect = ClientRectOf(c.window, main);
+    EXPECT_EQ(rect.left, c.rect.left);
+    EXPECT_EQ(rect.top, c.rect.top);
+    EXPECT_EQ(rect.right, c.rect.right);
+    EXPECT_EQ(rect.bottom, c.rect.bottom);
+    if (!c.caption.empty()) {
+      EXPECT_EQ(win32::WindowText(c.window), c.caption);
+    }
+  }
+  const HWND rates[] = {form1->RadioButton1, form1->RadioButton2, form1->RadioButton3,
+                        form1->RadioButton4, form1->RadioButton5, form1->RadioButton6,
+                        form1->RadioButton7};
+  const int designed_widths[] = {121, 41, 33, 113, 41, 41, 113};
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i + 1);
+    const RECT rect = ClientRectOf(rates[i], main);
+    EXPECT_EQ(rect.left, 24 + 8);
+    EXPECT_EQ(rect.top, 48 + 16 * (i + 1));
+    EXPECT_EQ(rect.bottom - rect.top, 17);
+    EXPECT_GE(rect.right - rect.left, designed_widths[i]);
+    EXPECT_LE(rect.right, 169);  // never past the group box
+    EXPECT_EQ(win32::WindowText(rates[i]), kFrameRates[static_cast<size_t>(i)].caption);
+    EXPECT_EQ(form1->IsRateChecked(i + 1), i == 0);
+  }
+  EXPECT_FALSE(form1->IsCheckOnly());
+  EXPECT_EQ(form1->CurrentPath(), "");
+  EXPECT_EQ(form1->PanelText(0), "");
+  EXPECT_EQ(form1->PanelText(1), "");
+  EXPECT_EQ(form1->Gauge1.Text(), L"0%");
+
+  // Tab order: Browse, Run, the selected rate, check only, Restore, and round again.
+  const HWND order[] = {form1->Button1,   form1->Button2, form1->RadioButton1,
+                        form1->CheckBox1, form1->Button3, form1->Button1};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) {
+    EXPECT_EQ(::GetNextDlgTabItem(main, order[i], FALSE), order[i + 1]) << i;
+  }
+
+  wchar_t item[64] = {};
+  ::GetMenuStringW(::GetMenu(main), win32::kAbout1Id, item, 64, MF_BYCOMMAND);
+  EXPECT_EQ(platform::WideToUtf8(item), app::kAboutMenuCaption);
+
+  // Centred on the desktop's work area.
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const RECT outer = OuterRect(main);
+  EXPECT_LE(std::abs((outer.left - work.left) - (work.right - outer.right)), 1);
+  EXPECT_LE(std::abs((outer.top - work.top) - (work.bottom - outer.bottom)), 1);
+}
+
+TEST_F(TheWindows, selectExactlyOneRateWhicheverIsClicked) {
+  const HWND rates[] = {form1->RadioButton1, form1->RadioButton2, form1->RadioButton3,
+                        form1->RadioButton4, form1->RadioButton5, form1->RadioButton6,
+                        form1->RadioButton7};
+  for (int clicked : {5, 2, 7, 1, 3, 6, 4}) {
+    SCOPED_TRACE(clicked);
+    PostClick(rates[clicked - 1]);
+    Pump();
+    for (int code = 1; code <= 7; ++code) EXPECT_EQ(form1->IsRateChecked(code), code == clicked);
+    // The selected one is the group's only tab stop.
+    EXPECT_EQ(::GetNextDlgTabItem(form1->Handle(), form1->Button2, FALSE), rates[clicked - 1]);
+  }
+  PostClick(form1->CheckBox1);
+  Pump();
+  EXPECT_TRUE(form1->IsCheckOnly());
+}
+
+TEST_F(TheWindows, offerTheOperationsTheEngineCalls) {
+  const std::pair<int, std::wstring> progress[] = {
+      {150, L"100%"}, {-5, L"0%"}, {37, L"37%"}, {100, L"100%"}, {0, L"0%"}};
+  for (const auto& [value, shown] : progress) {
+    form1->SetProgress(value);
+    EXPECT_EQ(form1->Gauge1.Text(), shown) << value;
+  }
+  form1->SetPanelText(0, "29.97fpsを23.976fpsに変換中です");
+  form1->SetPanelText(1, "29.97fps");
+  EXPECT_EQ(form1->PanelText(0), "29.97fpsを23.976fpsに変換中です");
+  EXPECT_EQ(form1->PanelText(1), "29.97fps");
+  form1->SetPanelText(0, "");
+  EXPECT_EQ(form1->PanelText(0), "");
+
+  form1->AddOffsetLine("7");
+  form1->AddOffsetLine("907");
+  form1->InsertOffsetLine(0, "52");
+  EXPECT_EQ(form1->OffsetLineCount(), 3);
+  EXPECT_EQ(form1->GetOffsetLine(0), "52");
+  EXPECT_EQ(form1->GetOffsetLine(2), "907");
+  form1->ClearOffsetList();
+  EXPECT_EQ(form1->OffsetLineCount(), 0);
+}
+
+TEST_F(TheWindows, runWithoutAFileOnlyClearsTheListAndPanels) {
+  MessageBoxWatcher watcher;
+  form1->AddOffsetLine("7");
+  form1->SetPanelText(0, "前の状態");
+  form1->SetPanelText(1, "25fps");
+  form1->SetProgress(40);
+  Click(form1->Button2);
+  Pump();
+  EXPECT_EQ(form1->OffsetLineCount(), 0);
+  EXPECT_EQ(form1->PanelText(0), "");
+  EXPECT_EQ(form1->PanelText(1), "");
+  EXPECT_EQ(form1->Gauge1.Progress(), 40);
+  EXPECT_TRUE(watcher.boxes.empty());
+}
+
+TEST_F(TheWindows, takeTheFirstDroppedPathWhateverItsScriptOrLength) {
+  const std::wstring first = L"C:\\映画\\Фильм 🎬\\" + std::wstring(300, L'x') + L".m2v";
+  ::PostMessageW(form1->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({first, L"C:\\second.m2v", L"C:\\third"})), 0);
+  Pump();
+  EXPECT_EQ(form1->CurrentPath(), platform::WideToUtf8(first));
+}
+
+TEST_F(TheWindows, convertAVideoThroughRunAndRestoreItThroughRestore) {
+  TempDir dir;
+  const std::string video = PlaceVideo(dir);
+  const Bytes original = ReadFile(video);
+  MessageBoxWatcher watcher;
+  PostClick(form1->RadioButton3);  // 25 fps
+  Pump();
+  Click(form1->Button2);
+  EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"終わりました"});
+  EXPECT_EQ(watcher.boxes.at(0).caption, "Tolva");
+  EXPECT_FALSE(watcher.boxes.at(0).has_icon);
+  EXPECT_EQ(form1->PanelText(0), "29.97fpsを25fpsに変換しました");
+  EXPECT_EQ(form1->Gauge1.Progress(), 100);
+  ASSERT_GE(form1->OffsetLineCount(), 2);
+  EXPECT_EQ(form1->GetOffsetLine(0), "52");  // 0x34: aspect 3, code 4
+  const Bytes converted = ReadFile(video);
+  EXPECT_EQ(converted.size(), original.size());
+  for (int i = 1; i < form1->OffsetLineCount(); ++i) {
+    EXPECT_EQ(converted.at(std::stoul(form1->GetOffsetLine(i))), 0x33);
+  }
+  EXPECT_TRUE(Exists(dir.File("映画 第1話(fps).ini")));
+
+  Click(form1->Button3);
+  EXPECT_EQ(form1->PanelText(0), "復元終了");
+  EXPECT_EQ(ReadFile(video), original);
+  EXPECT_EQ(watcher.boxes.size(), 1u);  // a restore shows no message
+}
+
+TEST_F(TheWindows, showTheErrorReportWithAStopIconAndAFullStop) {
+  TempDir dir;
+  const std::string missing = dir.File("missing.m2v");
+  win32::SetWindowText(form1->Label1, missing);
+  MessageBoxWatcher watcher;
+  Click(form1->Button2);
+  ASSERT_EQ(watcher.boxes.size(), 1u);
+  EXPECT_EQ(watcher.boxes[0].caption, "Tolva");
+  EXPECT_EQ(watcher.boxes[0].text, "ファイル " + missing + " は開けません.");
+  EXPECT_TRUE(watcher.boxes[0].has_icon);
+  EXPECT_TRUE(::IsWindowEnabled(form1->Button2));
+}
+
+// While an operation runs, Run and Restore are disabled and the options stay live; clicks on
+// Run and Restore queued meanwhile are dropped when it ends, and focus goes back to Run.
+TEST_F(TheWindows, runOneOperationAtATimeAndDropClicksQueuedDuringIt) {
+  TempDir dir;
+  const std::string video = PlaceVideo(dir);
+  MessageBoxWatcher watcher;
+  bool seen = false;
+  watcher.on_box = [&](HWND) {
+    if (seen) return;
+    seen = true;
+    EXPECT_FALSE(::IsWindowEnabled(form1->Button2));
+    EXPECT_FALSE(::IsWindowEnabled(form1->Button3));
+    EXPECT_TRUE(::IsWindowEnabled(form1->RadioButton5));
+    EXPECT_TRUE(::IsWindowEnabled(form1->CheckBox1));
+    EXPECT_TRUE(::IsWindowEnabled(form1->Button1));
+    PostClick(form1->Button2);
+    PostClick(form1->Button3);
+  };
+  Click(form1->Button2);
+  Pump();
+  EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"終わりました"});  // nothing more ran
+  EXPECT_EQ(form1->PanelText(0), "29.97fpsを23.976fpsに変換しました");   // no restore either
+  EXPECT_TRUE(::IsWindowEnabled(form1->Button2));
+  EXPECT_TRUE(::IsWindowEnabled(form1->Button3));
+  EXPECT_EQ(::GetFocus(), form1->Button2);
+
+  // A click made after the operation ended does run.
+  PostClick(form1->Button3);
+  Pump();
+  EXPECT_EQ(form1->PanelText(0), "復元終了");
+  EXPECT_EQ(::GetFocus(), form1->Button3);
+}
+
+TEST_F(TheWindows, closeOnlyOnceTheRunningOperationHasShownItsMessages) {
+  TempDir dir;
+  PlaceVideo(dir);
+  MessageBoxWatcher watcher;
+  watcher.on_box = [&](HWND) {
+    ::PostMessageW(form1->Handle(), WM_CLOSE, 0, 0);
+    Pump();  // the close is handled while the operation still runs
+    EXPECT_TRUE(::IsWindow(form1->Handle()));
+  };
+  Click(form1->Button2);
+  EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"終わりました"});
+  EXPECT_FALSE(::IsWindow(form1->Handle()));
+  MSG quit;
+  EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(TheWindows, showTheAboutWindowCentredFirstThenWhereItWasLeft) {
+  const HWND main = form1->Handle();
+  const HWND about = form2->Handle();
+  EXPECT_EQ(win32::WindowText(about), app::kAboutCaption);
+  EXPECT_EQ(win32::WindowText(form2->Label1), app::kNameAndVersion);
+  EXPECT_EQ(win32::WindowText(form2->Label2), app::kCreditLine);
+  EXPECT_EQ(win32::WindowText(form2->Label3), app::kHomePage);
+  RECT client{};
+  ::GetClientRect(about, &client);
+  EXPECT_EQ(client.right, 351);
+  EXPECT_EQ(client.bottom, 100);
+  EXPECT_FALSE(::IsWindowVisible(about));
+
+  ::SetWindowPos(main, nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(win32::kAbout1Id, 0), 0);
+  Pump();
+  ASSERT_TRUE(::IsWindowVisible(about));
+  const RECT outer = OuterRect(main);
+  const RECT own = OuterRect(about);
+  EXPECT_EQ(own.left, outer.left + ((outer.right - outer.left) - (own.right - own.left)) / 2);
+  EXPECT_EQ(own.top, outer.top + ((outer.bottom - outer.top) - (own.bottom - own.top)) / 2);
+
+  ::SetWindowPos(about, nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::SendMessageW(about, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindowVisible(about));
+  ::SetWindowPos(main, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(win32::kAbout1Id, 0), 0);
+  EXPECT_TRUE(::IsWindowVisible(about));
+  EXPECT_EQ(OuterRect(about).left, 20);
+  EXPECT_EQ(OuterRect(about).top, 30);
+}
+
+TEST_F(TheWindows, neverPlaceTheAboutWindowAtANegativePosition) {
+  ::SetWindowPos(form1->Handle(), nullptr, -400, -300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  form1->About1Click();
+  EXPECT_EQ(OuterRect(form2->Handle()).left, 0);
+  EXPECT_EQ(OuterRect(form2->Handle()).top, 0);
+}
+
+TEST_F(TheWindows, scaleTheirLayoutWithTheMonitorsDpi) {
+  for (const int dpi : {192, 144, 96}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested = OuterRect(form1->Handle());
+    ::SendMessageW(form1->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    ::GetClientRect(form1->Handle(), &client);
+    EXPECT_EQ(client.right, ::MulDiv(434, dpi, 96));
+    EXPECT_EQ(client.bottom, ::MulDiv(207, dpi, 96));
+    const RECT button = ClientRectOf(form1->Button1, form1->Handle());
+    EXPECT_EQ(button.left, ::MulDiv(352, dpi, 96));
+    EXPECT_EQ(button.right - button.left, ::MulDiv(75, dpi, 96));
+    const RECT gauge = ClientRectOf(form1->Gauge1.Handle(), form1->Handle());
+    EXPECT_EQ(gauge.top, dpi);  // 96 design pixels
+  }
+}
+
+}  // namespace
+}  // namespace tolva::test
