@@ -28,6 +28,7 @@
 #include "rewrite/restore.h"
 #include "rewrite/restore_file.h"
 #include "rewrite/sequence_scan.h"
+#include "rewrite/stream_report.h"
 
 namespace {
 
@@ -214,6 +215,12 @@ size_t Scan(const std::string& path) {
   return static_cast<size_t>(window.offsets.Count());
 }
 
+// The analysis of tolva-cli info: every start code, not only the sequence header's.
+tolva::StreamReport Info(const std::string& path) {
+  NullWindow window;
+  return tolva::AnalyseStream(window, path);
+}
+
 void Print(const char* what, double seconds, const std::string& detail) {
   std::printf("%-8s %9.4f s  %s\n", what, seconds, detail.c_str());
 }
@@ -256,15 +263,18 @@ int main(int argc, char** argv) {
   PlainRead(path);  // warm the page cache
   // The three are timed in turn within each round, so that drift in the machine's speed
   // touches them alike; the ratio is the median of the rounds' ratios.
-  std::vector<double> reads, huge_reads, touches, scans, touch_ratios, ratios;
+  std::vector<double> reads, huge_reads, touches, scans, infos, touch_ratios, ratios, info_ratios;
   size_t found = 0;
+  tolva::StreamReport report;
   for (int round = 0; round < options.runs; ++round) {
     reads.push_back(Seconds([&] { PlainRead(path); }));
     huge_reads.push_back(Seconds([&] { HugePageRead(path); }));
     touches.push_back(Seconds([&] { ReadAndTouch(path); }));
     scans.push_back(Seconds([&] { found = Scan(path); }));
+    infos.push_back(Seconds([&] { report = Info(path); }));
     touch_ratios.push_back(touches.back() / reads.back());
     ratios.push_back(scans.back() / reads.back());
+    info_ratios.push_back(infos.back() / scans.back());
   }
   ::chmod(path.c_str(), mode);
   const double read = Median(reads);
@@ -275,6 +285,10 @@ int main(int argc, char** argv) {
   Print("read:", huge_read, Rate(size, huge_read) + ", into the scan's huge-page buffer");
   Print("touch:", touch, Rate(size, touch) + ", the read and one more look at every byte");
   Print("scan:", scan, Rate(size, scan) + ", " + std::to_string(found) + " lines");
+  const double info = Median(infos);
+  Print("info:", info,
+        Rate(size, info) + ", " + std::to_string(report.identical_headers) + " headers alike, " +
+            std::to_string(report.sequence_headers) + " in all");
 
   // Peak memory is monotonic: read now, it covers the reads and scans alone.
   const double scan_peak_mib = PeakMib();
@@ -315,6 +329,7 @@ int main(int argc, char** argv) {
               PeakMib());
   std::printf("touch/read ratio: %.2f, the least a scan after the read can cost\n",
               Median(touch_ratios));
+  std::printf("info/scan ratio: %.2f\n", Median(info_ratios));
   std::printf("scan/read ratio: %.2f\n", Median(ratios));
 
   std::filesystem::remove_all(folder);

@@ -38,7 +38,8 @@ Action ActionOf(const std::string& word) {
   if (word == "check") return Action::kCheck;
   if (word == "convert") return Action::kConvert;
   if (word == "restore") return Action::kRestore;
-  throw UsageError("unknown command '" + word + "' (check, convert or restore)");
+  if (word == "info") return Action::kInfo;
+  throw UsageError("unknown command '" + word + "' (check, convert, restore or info)");
 }
 
 void TakeRate(Command& command, const std::string& rate) {
@@ -80,6 +81,10 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
       return Only(Action::kVersion);
     } else if (arg == "--quiet" || arg == "-q") {
       command.quiet = true;
+    } else if (arg == "--json") {
+      command.json = true;
+    } else if (arg == "--strict") {
+      command.strict = true;
     } else if (arg == "--rate" || arg == "-r") {
       if (i + 1 == arguments.size())
         throw UsageError("--rate needs a value: " + std::string(kRateList));
@@ -93,12 +98,18 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
     }
   }
 
-  if (!have_action) throw UsageError("no command given (check, convert or restore)");
+  if (!have_action) throw UsageError("no command given (check, convert, restore or info)");
   if (command.action == Action::kConvert && !rate_given) {
     throw UsageError("convert needs --rate RATE, one of: " + std::string(kRateList));
   }
   if (command.action != Action::kConvert && rate_given) {
     throw UsageError("--rate belongs to convert");
+  }
+  if (command.json && command.action != Action::kCheck && command.action != Action::kInfo) {
+    throw UsageError("--json belongs to check and info");
+  }
+  if (command.strict && command.action != Action::kConvert) {
+    throw UsageError("--strict belongs to convert");
   }
   if (command.files.empty()) throw UsageError("no FILE given");
   return command;
@@ -106,12 +117,16 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
 
 std::string HelpText() {
   return "Usage:\n"
-         "  tolva-cli check FILE...                 report the rate the first sequence header "
+         "  tolva-cli check [--json] FILE...        report the rate the first sequence header "
          "declares\n"
-         "  tolva-cli convert --rate RATE FILE...   rewrite the declared rate in place "
+         "  tolva-cli convert [--strict] --rate RATE FILE...\n"
+         "                                          rewrite the declared rate in place "
          "(restore file beside each)\n"
          "  tolva-cli restore FILE...               write the old byte back from each file's "
          "restore file\n"
+         "  tolva-cli info [--json] FILE...         what each file declares, and what a "
+         "conversion\n"
+         "                                          will and will not change\n"
          "  tolva-cli --help | --version\n"
          "\n"
          "RATE is one of 23.976 24 25 29.97 30 50 59.94 (also 24000/1001, 30000/1001, "
@@ -120,13 +135,19 @@ std::string HelpText() {
          "\n"
          "Options:\n"
          "  -r, --rate RATE   the rate to declare (convert)\n"
-         "  -q, --quiet       print only errors, and the rates that check reports\n"
+         "  -q, --quiet       print only errors, the warnings of convert, and the rates that "
+         "check\n"
+         "                    reports\n"
+         "  --json            check, info: one JSON object per file and line on standard output\n"
+         "  --strict          convert: leave alone a file that info warns about (exit status 1)\n"
          "  --                every argument after it is a FILE, even one starting with '-'\n"
          "\n"
          "Exit status:\n"
-         "  0  every file ended normally: converted, already at the rate, checked, restored\n"
+         "  0  every file ended normally: converted, already at the rate, checked, restored,\n"
+         "     analysed\n"
          "  1  a file failed: an error, or a refusal (too large, read-only, no restore file,\n"
-         "     no sequence header); the other files were still processed\n"
+         "     no sequence header, a warning under --strict); the other files were still\n"
+         "     processed\n"
          "  2  the command line was wrong; nothing was done\n";
 }
 

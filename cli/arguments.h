@@ -7,12 +7,14 @@
 
 namespace tolva::cli {
 
-enum class Action { kCheck, kConvert, kRestore, kHelp, kVersion };
+enum class Action { kCheck, kConvert, kRestore, kInfo, kHelp, kVersion };
 
 struct Command {
   Action action = Action::kHelp;
   int rate_code = 0;  // convert only: frame_rate_code 1..7
   bool quiet = false;
+  bool json = false;    // check and info: JSON Lines on standard output
+  bool strict = false;  // convert: refuse a file the analysis warns about
   std::vector<std::string> files;
 };
 

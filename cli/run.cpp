@@ -7,9 +7,11 @@
 
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "cli/report_format.h"
 #include "cli/terminal_window.h"
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/restore.h"
+#include "rewrite/stream_report.h"
 
 namespace tolva::cli {
 
@@ -24,15 +26,46 @@ bool EndedNormally(ChangeOutcome outcome) {
          outcome == ChangeOutcome::kAlreadyAtTarget;
 }
 
+constexpr char kRefusedByWarnings[] = "警告があるため変換しませんでした (--strict)";
+
+// info: the report of one file; true when the file holds a sequence header.
+bool Report(const Command& command, TerminalWindow& window, const std::string& path) {
+  const StreamReport report = AnalyseStream(window, path);
+  window.PrintResult(command.json
+                         ? ReportJson(path, report)
+                         : ReportText(path, report) + (command.files.size() > 1 ? "\n" : ""));
+  return report.first_header.has_value();
+}
+
+// convert: what the conversion cannot do is told first; under --strict it is then refused.
+bool Convert(const Command& command, TerminalWindow& window, const std::string& path) {
+  const StreamReport report = AnalyseStream(window, path);
+  for (const std::string& warning : report.warnings) window.ReportWarning(warning);
+  if (command.strict && !report.warnings.empty()) {
+    window.ReportError(kRefusedByWarnings);
+    return false;
+  }
+  return EndedNormally(ChangeFrameRate(window, path));
+}
+
 // One file, as Run or Restore would take it; true when it ended normally.
 bool ProcessFile(const Command& command, TerminalWindow& window, const std::string& path) {
   window.BeginFile(path);
   bool ok = false;
   try {
-    if (command.action == Action::kRestore) {
-      ok = RestoreFrameRate(window) == RestoreOutcome::kRestored;
-    } else {
-      ok = EndedNormally(ChangeFrameRate(window, path));
+    switch (command.action) {
+      case Action::kRestore:
+        ok = RestoreFrameRate(window) == RestoreOutcome::kRestored;
+        break;
+      case Action::kInfo:
+        ok = Report(command, window, path);
+        break;
+      case Action::kConvert:
+        ok = Convert(command, window, path);
+        break;
+      default:
+        ok = EndedNormally(ChangeFrameRate(window, path));
+        break;
     }
   } catch (const std::exception& e) {
     window.ReportError(e.what());
@@ -64,6 +97,7 @@ int RunCli(const std::vector<std::string>& arguments) {
   TerminalWindow window({.rate_code = command.rate_code,
                          .check_only = command.action == Action::kCheck,
                          .quiet = command.quiet,
+                         .json = command.json,
                          .name_files = command.files.size() > 1,
                          .show_progress = IsConsole(stderr)},
                         stdout, stderr);

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "cli/console.h"
+#include "cli/report_format.h"
 #include "rewrite/error_report.h"
 
 namespace tolva::cli {
 
 namespace {
+
+constexpr char kWarningPrefix[] = "警告: ";
 
 // A message box's line break becomes a blank: one message, one line.
 std::string OneLine(const std::string& text) {
@@ -50,6 +53,15 @@ void TerminalWindow::ReportError(const std::string& message) {
   PrintLine(err_, ErrorReportText(message));
 }
 
+void TerminalWindow::ReportWarning(const std::string& text) {
+  PrintLine(err_, kWarningPrefix + text);
+}
+
+void TerminalWindow::PrintResult(const std::string& text) {
+  ClearProgressLine();
+  WriteText(out_, text);
+}
+
 void TerminalWindow::SetPanelText(int panel, const std::string& text) {
   std::string& shown = panels_[panel == 0 ? 0 : 1];
   if (shown == text) return;
@@ -58,8 +70,8 @@ void TerminalWindow::SetPanelText(int panel, const std::string& text) {
   if (panel == 1) {
     // The rate a check found: the result of check, printed as "FILE: NAME" even under --quiet.
     ClearProgressLine();
-    WriteText(out_, path_ + ": " + text + "\n");
-  } else if (!settings_.quiet) {
+    WriteText(out_, settings_.json ? CheckJson(path_, text) : path_ + ": " + text + "\n");
+  } else if (!settings_.quiet && !settings_.json) {
     PrintLine(out_, text);
   }
 }
@@ -74,7 +86,7 @@ void TerminalWindow::SetProgress(int percent) {
 }
 
 void TerminalWindow::ShowMessage(const std::string& text) {
-  if (!settings_.quiet) PrintLine(out_, text);
+  if (!settings_.quiet && !settings_.json) PrintLine(out_, text);
 }
 
 }  // namespace tolva::cli

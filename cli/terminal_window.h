@@ -15,7 +15,8 @@ class TerminalWindow : public OffsetListWindow {
   struct Settings {
     int rate_code = 0;        // the "radio button" that is checked
     bool check_only = false;  // check: report the declared rate only
-    bool quiet = false;       // only errors, and check's results
+    bool quiet = false;       // only errors, warnings, and check's results
+    bool json = false;        // results as JSON Lines, and nothing else on standard output
     bool name_files = false;  // start every line with the file's path
     bool show_progress = false;
   };
@@ -28,6 +29,10 @@ class TerminalWindow : public OffsetListWindow {
   void EndFile();
   // The error report: the message with the full-stop rule, on standard error.
   void ReportError(const std::string& message);
+  // What a conversion cannot do for the file, on standard error, even under --quiet.
+  void ReportWarning(const std::string& text);
+  // A command's result (info's report), on standard output, even under --quiet.
+  void PrintResult(const std::string& text);
 
   void SetPanelText(int panel, const std::string& text) override;
   void SetProgress(int percent) override;

@@ -15,6 +15,10 @@ inline constexpr size_t kNoStartCode = SIZE_MAX;
 // and on processors that execute 512-bit operations in two halves it measured slower than AVX2.
 size_t NextStartCode(const uint8_t* data, size_t from, size_t last);
 
+// The first j in [from, last] where data[j..j+2] is 00 00 01, the prefix of every MPEG start
+// code, whatever byte j + 3 holds; the same conditions and choice of implementation.
+size_t NextAnyStartCode(const uint8_t* data, size_t from, size_t last);
+
 // The implementations NextStartCode chooses from, so that each can be tested on any processor
 // that runs it.
 enum class StartCodeKernel { kPlain, kSse2, kAvx2 };
@@ -22,6 +26,9 @@ enum class StartCodeKernel { kPlain, kSse2, kAvx2 };
 inline constexpr std::array<StartCodeKernel, 3> kStartCodeKernels = {
     StartCodeKernel::kAvx2, StartCodeKernel::kSse2, StartCodeKernel::kPlain};
 bool IsKernelSupported(StartCodeKernel kernel);
-size_t NextStartCodeWith(StartCodeKernel kernel, const uint8_t* data, size_t from, size_t last);
+// Which start codes a search finds: the sequence header's, 00 00 01 B3, or any, 00 00 01 xx.
+enum class StartCodes { kSequenceHeader, kAny };
+size_t NextStartCodeWith(StartCodeKernel kernel, const uint8_t* data, size_t from, size_t last,
+                         StartCodes which = StartCodes::kSequenceHeader);
 
 }  // namespace tolva

@@ -176,6 +176,9 @@ TEST(TheCli, refusesABadCommandLineWithTwo) {
       {"resize", "movie.m2v"},
       {"check", "--force", "movie.m2v"},
       {"check", "-x.m2v"},
+      {"convert", "--json", "--rate", "25", "movie.m2v"},
+      {"info", "--strict", "movie.m2v"},
+      {"restore", "--json", "movie.m2v"},
   };
   for (const auto& arguments : cases) {
     TempDir dir;

@@ -14,11 +14,15 @@ namespace {
 
 const Bytes kCode = {0x00, 0x00, 0x01, 0xB3};
 
-// Every window start j <= last whose four bytes are the start code, one window at a time.
-std::vector<size_t> ReferenceStartCodes(const Bytes& bytes, size_t last) {
+// Every window start j <= last whose bytes are the start code (any: its first three bytes), one
+// window at a time.
+std::vector<size_t> ReferenceStartCodes(const Bytes& bytes, size_t last,
+                                        StartCodes which = StartCodes::kSequenceHeader) {
+  const size_t compared = which == StartCodes::kAny ? 3 : 4;
   std::vector<size_t> found;
   for (size_t j = 0; j <= last && j + 8 <= bytes.size(); ++j) {
-    if (std::equal(kCode.begin(), kCode.end(), bytes.begin() + static_cast<long>(j))) {
+    if (std::equal(kCode.begin(), kCode.begin() + static_cast<long>(compared),
+                   bytes.begin() + static_cast<long>(j))) {
       found.push_back(j);
     }
   }
@@ -28,15 +32,16 @@ std::vector<size_t> ReferenceStartCodes(const Bytes& bytes, size_t last) {
 // The kernel's finds, with the bytes copied `shift` bytes into a buffer that ends where they end,
 // so that every alignment of the vector loads is tried and a sanitizer sees any read past them.
 std::vector<size_t> KernelStartCodes(StartCodeKernel kernel, const Bytes& bytes, size_t last,
-                                     size_t shift = 0) {
+                                     size_t shift = 0,
+                                     StartCodes which = StartCodes::kSequenceHeader) {
   std::vector<size_t> found;
   if (bytes.size() < 8) return found;
   Bytes storage(shift + bytes.size());
   std::copy(bytes.begin(), bytes.end(), storage.begin() + static_cast<long>(shift));
   const uint8_t* data = storage.data() + shift;
   last = std::min(last, bytes.size() - 8);
-  for (size_t j = NextStartCodeWith(kernel, data, 0, last); j != kNoStartCode;
-       j = NextStartCodeWith(kernel, data, j + 1, last)) {
+  for (size_t j = NextStartCodeWith(kernel, data, 0, last, which); j != kNoStartCode;
+       j = NextStartCodeWith(kernel, data, j + 1, last, which)) {
     found.push_back(j);
   }
   return found;
@@ -76,12 +81,14 @@ TEST(EveryStartCodeKernel, agreesWithTheOneWindowAtATimeReference) {
     const size_t size = round % 100 == 0 ? 70000 + random() % 1000 : random() % 700;
     const Bytes bytes = AdversarialBytes(random, size);
     const size_t last = random() % 4 == 0 ? SIZE_MAX : random() % (size + 8);
-    const std::vector<size_t> expected = ReferenceStartCodes(bytes, last);
     const size_t shift = static_cast<size_t>(round) % 64;
-    for (StartCodeKernel kernel : kernels) {
-      ASSERT_EQ(KernelStartCodes(kernel, bytes, last, shift), expected)
-          << "kernel " << static_cast<int>(kernel) << ", size " << size << ", last " << last
-          << ", shift " << shift;
+    for (StartCodes which : {StartCodes::kSequenceHeader, StartCodes::kAny}) {
+      const std::vector<size_t> expected = ReferenceStartCodes(bytes, last, which);
+      for (StartCodeKernel kernel : kernels) {
+        ASSERT_EQ(KernelStartCodes(kernel, bytes, last, shift, which), expected)
+            << "kernel " << static_cast<int>(kernel) << ", any " << (which == StartCodes::kAny)
+            << ", size " << size << ", last " << last << ", shift " << shift;
+      }
     }
   }
 }
@@ -91,8 +98,11 @@ TEST(EveryStartCodeKernel, findsBackToBackCodesAndNothingInAllZeros) {
   for (int i = 0; i < 200; ++i) codes.insert(codes.end(), kCode.begin(), kCode.end());
   const Bytes zeros(4096, 0x00);
   for (StartCodeKernel kernel : SupportedKernels()) {
-    EXPECT_EQ(KernelStartCodes(kernel, codes, SIZE_MAX), ReferenceStartCodes(codes, SIZE_MAX));
-    EXPECT_TRUE(KernelStartCodes(kernel, zeros, SIZE_MAX).empty());
+    for (StartCodes which : {StartCodes::kSequenceHeader, StartCodes::kAny}) {
+      EXPECT_EQ(KernelStartCodes(kernel, codes, SIZE_MAX, 0, which),
+                ReferenceStartCodes(codes, SIZE_MAX, which));
+      EXPECT_TRUE(KernelStartCodes(kernel, zeros, SIZE_MAX, 0, which).empty());
+    }
   }
 }
 

@@ -20,14 +20,15 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building the program needs: the compiler, Qt 6 Widgets, and fonts that show Japanese.
-BUILD_PACKAGES=(cmake make g++ qt6-base-dev fonts-noto-cjk)
+# What building the program needs: the compiler, Qt 6 Widgets, fonts that show Japanese, and
+# JSON for tolva-cli.
+BUILD_PACKAGES=(cmake make g++ qt6-base-dev fonts-noto-cjk nlohmann-json3-dev)
 # What the tests need besides.
-TEST_PACKAGES=(libgtest-dev clang-format ffmpeg)
+TEST_PACKAGES=(libgtest-dev clang-format ffmpeg mjpegtools jq)
 # What fuzzing needs: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # What the Windows executables need: the mingw-w64 cross compiler, GoogleTest's source to build
 # with it, Wine to run them, an X server without a screen for their windows, and fonts with
 # Japanese glyphs for Wine to draw them in.
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth
-  fonts-noto-cjk)
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev wine wine64
+  xvfb xauth fonts-noto-cjk)

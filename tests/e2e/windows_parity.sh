@@ -64,6 +64,8 @@ for original in "$FIXTURES"/*.m1v "$FIXTURES"/*.m2v "$FIXTURES"/*.mpg "$FIXTURES
   stem="${name%.*}"
   place "$original" "$name"
   both "$name: check" check "$name"
+  both "$name: info" info "$name"
+  both "$name: info --json" info --json "$name"
   for rate in "${rates[@]}"; do
     what="$name -> $rate"
     place "$original" "$name"

@@ -1,0 +1,107 @@
+// What a video declares, and what a conversion will and will not change: the container, the
+// first sequence header and its fields, how many headers a conversion changes and which it
+// leaves, the frame-rate extension, and the pulldown flags of the pictures.
+//
+// The analysis reads the file once, in the scan's passes, and looks at every start code
+// 00 00 01 xx as plain bytes; it does not demultiplex. In a program or transport stream a start
+// code or the fields after it can be split by a pack or packet header; such a code is missed or
+// read wrong, as a byte scan cannot tell. Transport streams split them often (a 188-byte packet
+// carries 184 bytes of payload), so their counts are approximate.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tolva {
+
+class MainWindowOperations;
+
+enum class Container { kElementary, kProgram, kTransport, kUnknown };
+
+// "elementary", "program", "transport" or "unknown".
+const char* ContainerName(Container container);
+
+using HeaderBytes = std::array<uint8_t, 8>;
+
+struct FirstHeader {
+  uint64_t offset = 0;  // of its start code
+  HeaderBytes bytes{};
+  int width = 0;
+  int height = 0;
+  int aspect_code = 0;
+  int rate_code = 0;
+  std::string rate;  // the display name, "29.97fps", or "その他"
+  // Bits per second: bit_rate_value (with the MPEG-2 extension's high bits) times 400; nothing
+  // for MPEG-1's variable-rate value 0x3FFFF or when the file ends inside the field.
+  std::optional<uint64_t> bit_rate;
+};
+
+// Headers whose eight bytes differ from the first one's, one entry per distinct eight bytes, in
+// the order they first occur.
+struct HeaderGroup {
+  HeaderBytes bytes{};
+  uint64_t count = 0;
+  int rate_code = 0;
+};
+
+struct FrameRateExtension {
+  int n = 0;
+  int d = 0;
+};
+
+struct StreamReport {
+  uint64_t size = 0;
+  Container container = Container::kUnknown;
+  std::optional<int> mpeg;  // 1 or 2; nothing without a sequence header
+  std::optional<FirstHeader> first_header;
+  uint64_t sequence_headers = 0;   // complete ones: their eight bytes lie in the file
+  uint64_t identical_headers = 0;  // the first included: the headers a conversion changes
+  std::vector<HeaderGroup> other_headers;
+  std::optional<FrameRateExtension> frame_rate_extension;  // MPEG-2 only
+  std::optional<bool> progressive_sequence;                // MPEG-2 only
+  uint64_t pictures = 0;
+  uint64_t repeat_first_field = 0;  // pictures whose picture coding extension sets the flag
+  uint64_t top_field_first = 0;
+  std::vector<std::string> warnings;  // what a conversion cannot do for this file
+};
+
+// Analyses bytes handed over pass by pass, as the scan reads them: each pass starts at a
+// multiple of the chunk size and holds up to `overlap` bytes more than the chunk.
+class StreamAnalyser {
+ public:
+  explicit StreamAnalyser(uint64_t chunk_size);
+
+  // One pass: `bytes` from position `start` on. Start codes are taken where they begin inside
+  // this pass's chunk (or anywhere in `bytes` when `is_final`), so each is taken once.
+  void Feed(uint64_t start, std::span<const uint8_t> bytes, bool is_final);
+  // The report of a file of `size` bytes, fed whole.
+  StreamReport Finish(uint64_t size);
+
+ private:
+  void Examine(uint64_t position, std::span<const uint8_t> rest);
+  void SequenceHeader(uint64_t position, std::span<const uint8_t> rest);
+  void Extension(std::span<const uint8_t> rest);
+  void DetectContainer(std::span<const uint8_t> first_bytes);
+
+  uint64_t chunk_size_;
+  StreamReport report_;
+  std::optional<uint32_t> bit_rate_value_;  // of the first header, when the file holds it
+  uint32_t bit_rate_extension_ = 0;         // its high 12 bits, from the sequence extension
+  bool first_code_seen_ = false;
+  bool first_code_is_video_ = false;  // a bare video stream starts with a video start code
+  // The start code right after the first sequence header decides MPEG-1 or MPEG-2.
+  bool awaiting_sequence_extension_ = false;
+};
+
+// Analyses the file at `path`, reading it in the scan's passes, with the gauge and one
+// ProcessMessages a pass through `form`. Raises FileOpenError when the file cannot be opened.
+StreamReport AnalyseStream(MainWindowOperations& form, const std::string& path);
+
+// Analyses bytes held in memory, in passes of `chunk_size` bytes with the scan's overlap.
+StreamReport AnalyseBytes(std::span<const uint8_t> bytes, uint64_t chunk_size);
+
+}  // namespace tolva
