@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/translation.h"
+
 namespace tolva::cli {
 
 namespace {
@@ -39,13 +41,15 @@ Action ActionOf(const std::string& word) {
   if (word == "convert") return Action::kConvert;
   if (word == "restore") return Action::kRestore;
   if (word == "info") return Action::kInfo;
-  throw UsageError("unknown command '" + word + "' (check, convert, restore or info)");
+  throw UsageError(
+      Format(Tr("不明なコマンド '%s' です (check, convert, restore, info のいずれか)"), {word}));
 }
 
 void TakeRate(Command& command, const std::string& rate) {
   command.rate_code = RateCodeOf(rate);
   if (command.rate_code == 0) {
-    throw UsageError("unknown rate '" + rate + "'; choose one of: " + kRateList);
+    throw UsageError(Format(Tr("不明なフレームレート '%s' です。次のいずれかを選んでください: %s"),
+                            {rate, kRateList}));
   }
 }
 
@@ -87,68 +91,67 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
       command.strict = true;
     } else if (arg == "--rate" || arg == "-r") {
       if (i + 1 == arguments.size())
-        throw UsageError("--rate needs a value: " + std::string(kRateList));
+        throw UsageError(Format(Tr("--rate には値が必要です: %s"), {kRateList}));
       TakeRate(command, arguments[++i]);
       rate_given = true;
     } else if (arg.rfind("--rate=", 0) == 0) {
       TakeRate(command, arg.substr(7));
       rate_given = true;
     } else {
-      throw UsageError("unknown option '" + arg + "'");
+      throw UsageError(Format(Tr("不明なオプション '%s' です"), {arg}));
     }
   }
 
-  if (!have_action) throw UsageError("no command given (check, convert, restore or info)");
+  if (!have_action) {
+    throw UsageError(Tr("コマンドがありません (check, convert, restore, info のいずれか)"));
+  }
   if (command.action == Action::kConvert && !rate_given) {
-    throw UsageError("convert needs --rate RATE, one of: " + std::string(kRateList));
+    throw UsageError(
+        Format(Tr("convert には --rate RATE が必要です。RATE は次のいずれか: %s"), {kRateList}));
   }
   if (command.action != Action::kConvert && rate_given) {
-    throw UsageError("--rate belongs to convert");
+    throw UsageError(Tr("--rate は convert のオプションです"));
   }
   if (command.json && command.action != Action::kCheck && command.action != Action::kInfo) {
-    throw UsageError("--json belongs to check and info");
+    throw UsageError(Tr("--json は check と info のオプションです"));
   }
   if (command.strict && command.action != Action::kConvert) {
-    throw UsageError("--strict belongs to convert");
+    throw UsageError(Tr("--strict は convert のオプションです"));
   }
-  if (command.files.empty()) throw UsageError("no FILE given");
+  if (command.files.empty()) throw UsageError(Tr("FILE がありません"));
   return command;
 }
 
 std::string HelpText() {
-  return "Usage:\n"
-         "  tolva-cli check [--json] FILE...        report the rate the first sequence header "
-         "declares\n"
-         "  tolva-cli convert [--strict] --rate RATE FILE...\n"
-         "                                          rewrite the declared rate in place "
-         "(restore file beside each)\n"
-         "  tolva-cli restore FILE...               write the old byte back from each file's "
-         "restore file\n"
-         "  tolva-cli info [--json] FILE...         what each file declares, and what a "
-         "conversion\n"
-         "                                          will and will not change\n"
-         "  tolva-cli --help | --version\n"
-         "\n"
-         "RATE is one of 23.976 24 25 29.97 30 50 59.94 (also 24000/1001, 30000/1001, "
-         "60000/1001).\n"
-         "The restore file of movie.m2v is movie(fps).ini beside it.\n"
-         "\n"
-         "Options:\n"
-         "  -r, --rate RATE   the rate to declare (convert)\n"
-         "  -q, --quiet       print only errors, the warnings of convert, and the rates that "
-         "check\n"
-         "                    reports\n"
-         "  --json            check, info: one JSON object per file and line on standard output\n"
-         "  --strict          convert: leave alone a file that info warns about (exit status 1)\n"
-         "  --                every argument after it is a FILE, even one starting with '-'\n"
-         "\n"
-         "Exit status:\n"
-         "  0  every file ended normally: converted, already at the rate, checked, restored,\n"
-         "     analysed\n"
-         "  1  a file failed: an error, or a refusal (too large, read-only, no restore file,\n"
-         "     no sequence header, a warning under --strict); the other files were still\n"
-         "     processed\n"
-         "  2  the command line was wrong; nothing was done\n";
+  return Tr(
+      "使い方:\n"
+      "  tolva-cli check [--json] FILE...        最初のシーケンスヘッダが宣言するフレームレートを"
+      "表示します\n"
+      "  tolva-cli convert [--strict] --rate RATE FILE...\n"
+      "                                          宣言されたフレームレートをその場で書き換えます"
+      "(それぞれの横に復元ファイル)\n"
+      "  tolva-cli restore FILE...               復元ファイルから元のバイトを書き戻します\n"
+      "  tolva-cli info [--json] FILE...         ファイルが宣言している内容と、変換で変わるもの・"
+      "変わらないものを表示します\n"
+      "  tolva-cli --help | --version\n"
+      "\n"
+      "RATE: 23.976 24 25 29.97 30 50 59.94 (24000/1001, 30000/1001, 60000/1001 も使えます)\n"
+      "movie.m2v の復元ファイルは、同じフォルダの movie(fps).ini です。\n"
+      "\n"
+      "オプション:\n"
+      "  -r, --rate RATE   宣言するフレームレート (convert)\n"
+      "  -q, --quiet       エラー、convert の警告、check のフレームレートと info の結果だけを"
+      "表示します\n"
+      "  --json            check, info: ファイルごとに 1 行の JSON を標準出力に書きます\n"
+      "  --strict          convert: info が警告するファイルは変換しません (終了ステータス 1)\n"
+      "  --                これより後の引数はすべて FILE です ('-' で始まるものも)\n"
+      "\n"
+      "終了ステータス:\n"
+      "  0  すべてのファイルが正常に終わりました: 変換、すでにそのフレームレート、確認、復元、"
+      "解析\n"
+      "  1  失敗したファイルがあります: エラー、または拒否 (大きすぎる、読み取り専用、復元ファイル"
+      "がない、シーケンスヘッダがない、--strict での警告)。ほかのファイルは処理しました\n"
+      "  2  コマンドラインが正しくありません。何もしていません\n");
 }
 
 std::string VersionText() { return "tolva-cli 0.10\n"; }

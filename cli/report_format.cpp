@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "platform/translation.h"
 
 namespace tolva::cli {
 
@@ -9,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;  // keys in the order they are documented
 
-constexpr int kNameWidth = 22;
+constexpr size_t kNameWidth = 22;
 
 std::string Hex(const HeaderBytes& bytes) {
   std::string text;
@@ -43,14 +46,32 @@ Json FirstHeaderJson(const std::optional<FirstHeader>& first) {
               {"bit_rate", OrNull(first->bit_rate)}};
 }
 
-std::string Field(const std::string& name, const std::string& value) {
-  std::string line = name + ":";
-  line.resize(std::max<size_t>(line.size() + 1, kNameWidth), ' ');
+// Columns a text takes on a terminal: two for each character of a CJK script (a three-byte
+// UTF-8 sequence), one for any other.
+size_t Columns(std::string_view text) {
+  size_t columns = 0;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    columns += length == 3 ? 2 : 1;
+    i += length;
+  }
+  return columns;
+}
+
+// "name:" padded to the same column for every name, then the value.
+std::string Field(const char* name, const std::string& value) {
+  std::string line = std::string(name) + ":";
+  const size_t columns = Columns(line);
+  line.append(columns < kNameWidth ? kNameWidth - columns : 1, ' ');
   return line + value + "\n";
 }
 
+std::string Number(uint64_t value) { return std::to_string(value); }
+
 std::string YesNo(const std::optional<bool>& value) {
-  return value ? (*value ? "yes" : "no") : "-";
+  if (!value) return "-";
+  return *value ? Tr("はい") : Tr("いいえ");
 }
 
 }  // namespace
@@ -87,37 +108,42 @@ std::string CheckJson(const std::string& file, const std::string& rate) {
 }
 
 std::string ReportText(const std::string& file, const StreamReport& report) {
-  std::string text = Field("file", file);
-  text += Field("size", std::to_string(report.size) + " bytes");
-  text += Field("container", ContainerName(report.container));
-  text += Field("mpeg", report.mpeg ? std::to_string(*report.mpeg) : "-");
+  std::string text = Field(Tr("ファイル"), file);
+  text += Field(Tr("サイズ"), Format(Tr("%d バイト"), {Number(report.size)}));
+  text += Field(Tr("コンテナ"), ContainerName(report.container));
+  text += Field("MPEG", report.mpeg ? Number(static_cast<uint64_t>(*report.mpeg)) : "-");
   if (const auto& first = report.first_header) {
-    text += Field("first header", "at " + std::to_string(first->offset) + ": " + Hex(first->bytes));
-    text +=
-        Field("picture size", std::to_string(first->width) + "x" + std::to_string(first->height));
-    text += Field("aspect code", std::to_string(first->aspect_code));
-    text += Field("rate", first->rate + " (code " + std::to_string(first->rate_code) + ")");
-    text += Field("bit rate", first->bit_rate ? std::to_string(*first->bit_rate) + " bit/s"
-                                              : std::string("variable or unknown"));
+    text += Field(Tr("最初のヘッダ"),
+                  Format(Tr("位置 %d: %s"), {Number(first->offset), Hex(first->bytes)}));
+    text += Field(Tr("画像サイズ"), Number(static_cast<uint64_t>(first->width)) + "x" +
+                                        Number(static_cast<uint64_t>(first->height)));
+    text += Field(Tr("アスペクト比コード"), Number(static_cast<uint64_t>(first->aspect_code)));
+    text += Field(TrIn("info", "フレームレート"),
+                  Format(Tr("%s (コード %d)"),
+                         {first->rate, Number(static_cast<uint64_t>(first->rate_code))}));
+    text += Field(Tr("ビットレート"), first->bit_rate
+                                          ? Format(Tr("%d ビット/秒"), {Number(*first->bit_rate)})
+                                          : std::string(Tr("可変または不明")));
   } else {
-    text += Field("first header", "none");
+    text += Field(Tr("最初のヘッダ"), Tr("なし"));
   }
-  text += Field("sequence headers", std::to_string(report.sequence_headers));
-  text += Field("identical headers",
-                std::to_string(report.identical_headers) + " (what a conversion changes)");
+  text += Field(Tr("シーケンスヘッダ"), Number(report.sequence_headers));
+  text += Field(Tr("同一のヘッダ"),
+                Format(Tr("%d (変換で書き換わるもの)"), {Number(report.identical_headers)}));
   for (const HeaderGroup& group : report.other_headers) {
-    text += Field("other header", Hex(group.bytes) + " x" + std::to_string(group.count) +
-                                      " (rate code " + std::to_string(group.rate_code) + ")");
+    text += Field(Tr("異なるヘッダ"), Format(Tr("%s が %d 個 (フレームレートコード %d)"),
+                                             {Hex(group.bytes), Number(group.count),
+                                              Number(static_cast<uint64_t>(group.rate_code))}));
   }
   if (const auto& extension = report.frame_rate_extension) {
-    text += Field("frame rate extension",
-                  "n=" + std::to_string(extension->n) + " d=" + std::to_string(extension->d));
+    text += Field("frame_rate_extension", "n=" + Number(static_cast<uint64_t>(extension->n)) +
+                                              " d=" + Number(static_cast<uint64_t>(extension->d)));
   }
-  text += Field("progressive sequence", YesNo(report.progressive_sequence));
-  text += Field("pictures", std::to_string(report.pictures));
-  text += Field("repeat_first_field", std::to_string(report.repeat_first_field));
-  text += Field("top_field_first", std::to_string(report.top_field_first));
-  for (const std::string& warning : report.warnings) text += Field("warning", warning);
+  text += Field("progressive_sequence", YesNo(report.progressive_sequence));
+  text += Field(Tr("ピクチャ"), Number(report.pictures));
+  text += Field("repeat_first_field", Number(report.repeat_first_field));
+  text += Field("top_field_first", Number(report.top_field_first));
+  for (const std::string& warning : report.warnings) text += Field(Tr("警告"), warning);
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include "cli/console.h"
 #include "cli/report_format.h"
 #include "cli/terminal_window.h"
+#include "platform/translation.h"
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/restore.h"
 #include "rewrite/stream_report.h"
@@ -26,7 +27,7 @@ bool EndedNormally(ChangeOutcome outcome) {
          outcome == ChangeOutcome::kAlreadyAtTarget;
 }
 
-constexpr char kRefusedByWarnings[] = "警告があるため変換しませんでした (--strict)";
+constexpr char kRefusedByWarnings[] = N_("警告があるため変換しませんでした (--strict)");
 
 // info: the report of one file; true when the file holds a sequence header.
 bool Report(const Command& command, TerminalWindow& window, const std::string& path) {
@@ -42,7 +43,7 @@ bool Convert(const Command& command, TerminalWindow& window, const std::string& 
   const StreamReport report = AnalyseStream(window, path);
   for (const std::string& warning : report.warnings) window.ReportWarning(warning);
   if (command.strict && !report.warnings.empty()) {
-    window.ReportError(kRefusedByWarnings);
+    window.ReportError(Tr(kRefusedByWarnings));
     return false;
   }
   return EndedNormally(ChangeFrameRate(window, path));
@@ -82,7 +83,8 @@ int RunCli(const std::vector<std::string>& arguments) {
   try {
     command = ParseArguments(arguments);
   } catch (const UsageError& e) {
-    WriteText(stderr, std::string("tolva-cli: ") + e.what() + "\nTry 'tolva-cli --help'.\n");
+    WriteText(stderr, std::string("tolva-cli: ") + e.what() + "\n" +
+                          Tr("'tolva-cli --help' で使い方を表示します。") + "\n");
     return kExitUsage;
   }
   if (command.action == Action::kHelp) {

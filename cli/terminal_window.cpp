@@ -4,13 +4,14 @@
 
 #include "cli/console.h"
 #include "cli/report_format.h"
+#include "platform/translation.h"
 #include "rewrite/error_report.h"
 
 namespace tolva::cli {
 
 namespace {
 
-constexpr char kWarningPrefix[] = "警告: ";
+constexpr char kWarningPrefix[] = N_("警告: ");
 
 // A message box's line break becomes a blank: one message, one line.
 std::string OneLine(const std::string& text) {
@@ -54,7 +55,7 @@ void TerminalWindow::ReportError(const std::string& message) {
 }
 
 void TerminalWindow::ReportWarning(const std::string& text) {
-  PrintLine(err_, kWarningPrefix + text);
+  PrintLine(err_, Tr(kWarningPrefix) + text);
 }
 
 void TerminalWindow::PrintResult(const std::string& text) {

@@ -1,37 +1,41 @@
 #include "platform/errors.h"
 
+#include "platform/translation.h"
+
 namespace tolva {
 
 FileOpenError::FileOpenError(const std::string& path)
-    : Error("ファイル " + path + " は開けません") {}
+    : Error(Format(Tr("ファイル %s は開けません"), {path})) {}
 
 ConversionError::ConversionError(std::string_view text)
-    : Error("'" + std::string(text) + "' は整数ではありません") {}
+    : Error(Format(Tr("'%s' は整数ではありません"), {text})) {}
 
 IoError::IoError(int code) : Error(IoErrorMessage(code)), code_(code) {}
 
 IoError::IoError(int code, const std::string& message) : Error(message), code_(code) {}
 
 namespace {
-std::string GenericIoMessage(int code) { return "I/O エラー (" + std::to_string(code) + ")"; }
+std::string GenericIoMessage(int code) {
+  return Format(Tr("I/O エラー (%d)"), {std::to_string(code)});
+}
 }  // namespace
 
 std::string IoErrorMessage(int code) {
   switch (code) {
     case kIoFileNotFound:
-      return "ファイルが見つかりません";
+      return Tr("ファイルが見つかりません");
     case kIoPathNotFound:
-      return "不正なファイル名です";
+      return Tr("不正なファイル名です");
     case kIoTooManyOpenFiles:
-      return "オープンしたファイルが多すぎます";
+      return Tr("オープンしたファイルが多すぎます");
     case kIoAccessDenied:
-      return "ファイルへのアクセスが拒否されました";
+      return Tr("ファイルへのアクセスが拒否されました");
     case kIoReadPastEnd:
-      return "ファイルの末尾以降を読み込みました";
+      return Tr("ファイルの末尾以降を読み込みました");
     case kIoDiskFull:
-      return "ディスクがいっぱいです";
+      return Tr("ディスクがいっぱいです");
     case kIoInvalidNumber:
-      return "入力値が数値ではありません";
+      return Tr("入力値が数値ではありません");
     default:
       return GenericIoMessage(code);
   }

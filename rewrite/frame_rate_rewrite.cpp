@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
+#include "platform/translation.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/restore_file.h"
 
@@ -14,17 +15,20 @@ namespace tolva {
 
 namespace {
 
-constexpr char kNoSequenceHeader[] = "シーケンスヘッダが見つかりません";
-constexpr char kNoTargetChosen[] = "変換先のフレームレートが選ばれていません";
-constexpr char kReadOnlyFile[] = "読み取り専用になっています\r\n解除してください";
-constexpr char kFinished[] = "終わりました";
+constexpr char kNoSequenceHeader[] = N_("シーケンスヘッダが見つかりません");
+constexpr char kNoTargetChosen[] = N_("変換先のフレームレートが選ばれていません");
+constexpr char kReadOnlyFile[] = N_("読み取り専用になっています\r\n解除してください");
+constexpr char kFinished[] = N_("終わりました");
+constexpr char kConverting[] = N_("%sを%sに変換中です");
+constexpr char kConverted[] = N_("%sを%sに変換しました");
 
-std::string ConversionText(const ScanResult& scan, const char* ending) {
-  return scan.old_rate_name + "を" + scan.target.name + ending;
+// "29.97fpsを23.976fpsに変換中です" and the like: the old rate, then the target.
+std::string ConversionText(const ScanResult& scan, const char* format) {
+  return Format(Tr(format), {scan.old_rate_name, scan.target.name});
 }
 
 Error ChangedSinceScan(const std::string& path) {
-  return Error("ファイル " + path + " は読み込みの後に変更されました");
+  return Error(Format(Tr("ファイル %s は読み込みの後に変更されました"), {path}));
 }
 
 std::optional<uint64_t> ParsePosition(const std::string& line) {
@@ -43,12 +47,12 @@ uint8_t NewByte(uint8_t old_byte, int target_code) {
 
 RewriteEnd RewriteFrameRate(MainWindowOperations& form, const ScanResult& scan) {
   if (!scan.header_found) {
-    form.SetPanelText(0, kNoSequenceHeader);
+    form.SetPanelText(0, Tr(kNoSequenceHeader));
     return RewriteEnd::kNoHeader;
   }
-  if (!IsChoosableRate(scan.target.code)) throw Error(kNoTargetChosen);
+  if (!IsChoosableRate(scan.target.code)) throw Error(Tr(kNoTargetChosen));
   if (platform::IsReadOnly(scan.path)) {
-    form.ShowMessage(kReadOnlyFile);
+    form.ShowMessage(Tr(kReadOnlyFile));
     form.SetPanelText(0, "");
     form.SetPanelText(1, "");
     return RewriteEnd::kReadOnly;
@@ -59,7 +63,7 @@ RewriteEnd RewriteFrameRate(MainWindowOperations& form, const ScanResult& scan) 
   // Another file under the same name, or one written since the scan, may hold other bytes at
   // the listed positions: nothing is written then.
   if (video.Identity() != scan.identity) throw ChangedSinceScan(scan.path);
-  form.SetPanelText(0, ConversionText(scan, "に変換中です"));
+  form.SetPanelText(0, ConversionText(scan, kConverting));
 
   // The record of the original comes first: once it is on the disk, nothing below can lose it.
   form.InsertOffsetLine(0, std::to_string(scan.old_byte));
@@ -81,9 +85,9 @@ RewriteEnd RewriteFrameRate(MainWindowOperations& form, const ScanResult& scan) 
   video.Flush();
   video.Close();
 
-  if (record == RestoreFileWrite::kAlreadyThere) form.ShowMessage(kRestoreFileExists);
-  form.SetPanelText(0, ConversionText(scan, "に変換しました"));
-  form.ShowMessage(kFinished);
+  if (record == RestoreFileWrite::kAlreadyThere) form.ShowMessage(Tr(kRestoreFileExists));
+  form.SetPanelText(0, ConversionText(scan, kConverted));
+  form.ShowMessage(Tr(kFinished));
   return RewriteEnd::kConverted;
 }
 

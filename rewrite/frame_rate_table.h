@@ -13,7 +13,7 @@ struct FrameRate {
   int code;                       // frame_rate_code, the low nibble of header byte 7
   const char* name;               // "29.97fps"
   const char* caption;            // radio button caption, "29.97(30000/1001)"
-  const char* already_at_target;  // message when a file declares this rate already
+  const char* already_at_target;  // message when a file declares this rate already (untranslated)
 };
 
 inline constexpr int kFirstRateCode = 1;

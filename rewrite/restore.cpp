@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
+#include "platform/translation.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/restore_file.h"
 #include "rewrite/restore_reader.h"
@@ -17,22 +18,22 @@ namespace tolva {
 
 namespace {
 
-constexpr char kRestoring[] = "復元中";
-constexpr char kRestoreFinished[] = "復元終了";
+constexpr char kRestoring[] = N_("復元中");
+constexpr char kRestoreFinished[] = N_("復元終了");
 
 std::string NoRestoreFileMessage(const std::string& restore_path) {
-  return "復元ファイルがありません(" + restore_path + ")";
+  return Format(Tr("復元ファイルがありません(%s)"), {restore_path});
 }
 
 // A restore file edited by hand, or meant for another video, must not write outside this one.
 Error PositionOutsideFile(const std::string& line) {
-  return Error("'" + line + "' はファイルの範囲外の位置です");
+  return Error(Format(Tr("'%s' はファイルの範囲外の位置です"), {line}));
 }
 
 // Nor may it write into picture data: movie.m2v and movie.mpv share one restore file, and the
 // positions of one are no headers in the other. Every position must be byte 7 of a header.
 Error PositionNotInHeader(const std::string& line) {
-  return Error("'" + line + "' はシーケンスヘッダの位置ではありません");
+  return Error(Format(Tr("'%s' はシーケンスヘッダの位置ではありません"), {line}));
 }
 
 bool IsRateByteOfHeader(const platform::ExclusiveFile& video, uint64_t position) {
@@ -53,7 +54,7 @@ RestoreOutcome RestoreFrameRate(MainWindowOperations& form) {
     return RestoreOutcome::kNoRestoreFile;
   }
 
-  form.SetPanelText(0, kRestoring);
+  form.SetPanelText(0, Tr(kRestoring));
   form.ProcessMessages();
 
   // Declared before the video so that the video is closed first, on every way out.
@@ -79,7 +80,7 @@ RestoreOutcome RestoreFrameRate(MainWindowOperations& form) {
   video.Flush();  // the old bytes are on the disk before the restore reports its end
   video.Close();
   restore_file->Close();
-  form.SetPanelText(0, kRestoreFinished);
+  form.SetPanelText(0, Tr(kRestoreFinished));
   return RestoreOutcome::kRestored;
 }
 

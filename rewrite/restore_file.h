@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "platform/translation.h"
+
 namespace tolva {
 
 class MainWindowOperations;
 
 inline constexpr char kRestoreFileSuffix[] = "(fps).ini";
-inline constexpr char kRestoreFileExists[] = "復元ファイルは存在します";
+inline constexpr char kRestoreFileExists[] = N_("復元ファイルは存在します");
 
 // The video path without its extension, followed by "(fps).ini". The extension is what follows
 // the last "." when no "/", "\" or ":" comes after it: a dot in a folder name is not one.

@@ -4,14 +4,15 @@
 
 #include "platform/exclusive_file.h"
 #include "platform/large_buffer.h"
+#include "platform/translation.h"
 #include "rewrite/main_window_operations.h"
 
 namespace tolva {
 
 namespace {
 
-constexpr char kGettingRateInfo[] = "フレームレート情報取得中";
-constexpr char kTooLarge[] = "ファイルサイズが大きすぎて扱えません。";
+constexpr char kGettingRateInfo[] = N_("フレームレート情報取得中");
+constexpr char kTooLarge[] = N_("ファイルサイズが大きすぎて扱えません。");
 
 class HeaderScan {
  public:
@@ -24,12 +25,12 @@ class HeaderScan {
     result_.identity = file.Identity();
     result_.size = result_.identity.size;
     if (result_.size > kMaxFileSize) {
-      form_.ShowMessage(kTooLarge);
+      form_.ShowMessage(Tr(kTooLarge));
       result_.end = ScanEnd::kTooLarge;
       return result_;
     }
     result_.target = SelectTarget(form_);
-    form_.SetPanelText(0, kGettingRateInfo);
+    form_.SetPanelText(0, Tr(kGettingRateInfo));
     if (!ScanPasses(file)) return result_;
     result_.end = ScanEnd::kComplete;
     return result_;
@@ -78,7 +79,7 @@ class HeaderScan {
       return false;
     }
     if (IsChoosableRate(first_code) && form_.IsRateChecked(first_code)) {
-      form_.ShowMessage(FrameRateOf(first_code).already_at_target);
+      form_.ShowMessage(Tr(FrameRateOf(first_code).already_at_target));
       form_.SetProgress(0);
       result_.end = ScanEnd::kAlreadyAtTarget;
       return false;

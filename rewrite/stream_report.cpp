@@ -5,6 +5,7 @@
 
 #include "platform/exclusive_file.h"
 #include "platform/large_buffer.h"
+#include "platform/translation.h"
 #include "rewrite/frame_rate_table.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/sequence_scan.h"
@@ -48,27 +49,29 @@ bool HasPackets(std::span<const uint8_t> bytes, size_t size, size_t offset) {
 }
 
 std::string ContainerWarning(Container container) {
-  const char* kind = container == Container::kProgram ? "プログラム" : "トランスポート";
-  return std::string("このファイルは") + kind +
-         "ストリームです。プレーヤーはコンテナのタイムスタンプで再生するため、変換しても再生速度"
-         "は変わりません";
+  return container == Container::kProgram
+             ? Tr("このファイルはプログラムストリームです。プレーヤーはコンテナのタイムスタンプで"
+                  "再生するため、変換しても再生速度は変わりません")
+             : Tr("このファイルはトランスポートストリームです。プレーヤーはコンテナのタイムスタンプ"
+                  "で再生するため、変換しても再生速度は変わりません");
 }
 
 std::string PulldownWarning(uint64_t pictures) {
-  return std::to_string(pictures) +
-         "枚のピクチャでrepeat_first_field(プルダウン)が使われています。変換後にプレーヤーが示す"
-         "フレームレートは選んだものになりません";
+  return Format(Tr("%d枚のピクチャでrepeat_first_field(プルダウン)が使われています。変換後に"
+                   "プレーヤーが示すフレームレートは選んだものになりません"),
+                {std::to_string(pictures)});
 }
 
 std::string OtherHeadersWarning(uint64_t headers) {
-  return "最初のものと異なるシーケンスヘッダが" + std::to_string(headers) +
-         "個あります。それらのフレームレートは変換されません";
+  return Format(Tr("最初のものと異なるシーケンスヘッダが%d個あります。それらのフレームレートは"
+                   "変換されません"),
+                {std::to_string(headers)});
 }
 
 std::string FrameRateExtensionWarning(const FrameRateExtension& extension) {
-  return "frame_rate_extensionが0ではありません(n=" + std::to_string(extension.n) +
-         ", d=" + std::to_string(extension.d) +
-         ")。実際のフレームレートはframe_rate_codeの値と異なります";
+  return Format(Tr("frame_rate_extensionが0ではありません(n=%d, d=%d)。実際のフレームレートは"
+                   "frame_rate_codeの値と異なります"),
+                {std::to_string(extension.n), std::to_string(extension.d)});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include "app/qt/Unit2.h"
 #include "app/qt/gauge.h"
 #include "app/window_texts.h"
+#include "platform/language.h"
 #include "tests/support/temp_dir.h"
 
 using tolva::test::Bytes;
@@ -251,6 +253,47 @@ class AppTest : public QObject {
     }
     QTest::mouseClick(Form1->Button3, Qt::LeftButton);
     QCOMPARE(tolva::test::ReadFile(video), before);
+  }
+
+  // The windows made for a user whose locale is English: every caption, status text and message
+  // in English, and the same conversion.
+  void speakEnglishToAnEnglishUser() {
+    struct BackToJapanese {
+      ~BackToJapanese() { tolva::SetLanguage(tolva::Language::kJapanese); }
+    } back;
+    tolva::SetLanguage(tolva::Language::kEnglish);
+    cleanup();
+    init();
+    QCOMPARE(Form1->Button1->text(), QString("Browse..."));
+    QCOMPARE(Form1->Button2->text(), QString("Run"));
+    QCOMPARE(Form1->Button3->text(), QString("Restore"));
+    QCOMPARE(Form1->GroupBox1->title(), QString("Frame rate"));
+    QCOMPARE(Form1->CheckBox1->text(), QString("Check the rate only"));
+    QCOMPARE(Form1->About1->text(), QString("About"));
+    QCOMPARE(Form2->windowTitle(), QString("About"));
+    QCOMPARE(Form2->Label2->text(), QString("The Tolva team"));
+    // Every caption whole in its control with the fonts the machine has: the text, and the
+    // room a button's frame or a check box's box takes.
+    const std::pair<QAbstractButton*, int> captions[] = {
+        {Form1->Button1, 8}, {Form1->Button2, 8}, {Form1->Button3, 8}, {Form1->CheckBox1, 22}};
+    for (const auto& [button, room] : captions) {
+      QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + room <= button->width(),
+               qPrintable(button->text()));
+    }
+
+    TempDir dir;
+    const std::string video = dir.File("real.m2v");
+    tolva::test::WriteFile(
+        video, tolva::test::ReadFile(std::string(TOLVA_FIXTURES) + "/mpeg2_720x480_2997_16x9.m2v"));
+    ModalCloser closer;
+    Form1->Label1->setText(QString::fromStdString(video));
+    QTest::mouseClick(Form1->RadioButton3, Qt::LeftButton);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QCOMPARE(Form1->PanelText(0), QString("Converted 29.97fps to 25fps"));
+    QCOMPARE(closer.shown.size(), 1u);
+    QCOMPARE(closer.shown[0].text, QString("Done."));
+    QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+    QCOMPARE(Form1->PanelText(0), QString("Restored"));
   }
 
   void checksTheRateOnly() {

@@ -17,6 +17,7 @@
 #include "app/win32/Unit2.h"
 #include "app/win32/text.h"
 #include "app/window_texts.h"
+#include "platform/language.h"
 #include "platform/wide_path.h"
 #include "rewrite/frame_rate_table.h"
 #include "tests/support/temp_dir.h"
@@ -446,6 +447,29 @@ TEST_F(TheWindows, neverPlaceTheAboutWindowAtANegativePosition) {
   form1->About1Click();
   EXPECT_EQ(OuterRect(form2->Handle()).left, 0);
   EXPECT_EQ(OuterRect(form2->Handle()).top, 0);
+}
+
+TEST_F(TheWindows, speakEnglishToAnEnglishUser) {
+  struct BackToJapanese {
+    ~BackToJapanese() { SetLanguage(Language::kJapanese); }
+  } back;
+  SetLanguage(Language::kEnglish);
+  TearDown();
+  SetUp();
+  EXPECT_EQ(win32::WindowText(form1->Button1), "Browse...");
+  EXPECT_EQ(win32::WindowText(form1->Button2), "Run");
+  EXPECT_EQ(win32::WindowText(form1->Button3), "Restore");
+  EXPECT_EQ(win32::WindowText(form1->GroupBox1), "Frame rate");
+  EXPECT_EQ(win32::WindowText(form1->CheckBox1), "Check the rate only");
+  EXPECT_EQ(win32::WindowText(form2->Handle()), "About");
+  EXPECT_EQ(win32::WindowText(form2->Label2), "The Tolva team");
+
+  TempDir dir;
+  PlaceVideo(dir);
+  MessageBoxWatcher watcher;
+  Click(form1->Button2);
+  EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"Done."});
+  EXPECT_EQ(form1->PanelText(0), "Converted 29.97fps to 23.976fps");
 }
 
 TEST_F(TheWindows, scaleTheirLayoutWithTheMonitorsDpi) {

@@ -208,7 +208,7 @@ TEST(TheCli, documentsItselfAndItsExitStatus) {
   TempDir dir;
   const CliRun help = RunCli(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+  EXPECT_NE(help.out.find("終了ステータス"), std::string::npos);
   const CliRun version = RunCli(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "tolva-cli 0.10\n");

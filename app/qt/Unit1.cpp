@@ -68,7 +68,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(client);
   CreateControls(client);
 
-  About1 = menuBar()->addAction(QString::fromUtf8(tolva::app::kAboutMenuCaption));
+  About1 = menuBar()->addAction(QString::fromUtf8(tolva::Tr(tolva::app::kAboutMenuCaption)));
   connect(About1, &QAction::triggered, this, [this] { Dispatch([this] { About1Click(); }); });
 
   StatusBar1 = statusBar();
@@ -93,11 +93,12 @@ void TForm1::CreateControls(QWidget* client) {
   label_palette.setColor(QPalette::Window, label_palette.color(QPalette::HighlightedText));
   Label1->setPalette(label_palette);
 
-  Button1 =
-      Place<QPushButton>(client, 352, 16, 75, 25, QString::fromUtf8(tolva::app::kBrowseCaption));
-  Button2 = Place<QPushButton>(client, 264, 56, 75, 25, QString::fromUtf8(tolva::app::kRunCaption));
+  Button1 = Place<QPushButton>(client, 352, 16, 75, 25,
+                               QString::fromUtf8(tolva::Tr(tolva::app::kBrowseCaption)));
+  Button2 = Place<QPushButton>(client, 264, 56, 75, 25,
+                               QString::fromUtf8(tolva::Tr(tolva::app::kRunCaption)));
   GroupBox1 = Place<QGroupBox>(client, 24, 48, 145, 137,
-                               QString::fromUtf8(tolva::app::kFrameRateGroupCaption));
+                               QString::fromUtf8(tolva::Tr(tolva::app::kFrameRateGroupCaption)));
 
   const int rate_tops[] = {16, 32, 48, 64, 80, 96, 112};
   const int rate_widths[] = {121, 41, 33, 113, 41, 41, 113};
@@ -120,10 +121,10 @@ void TForm1::CreateControls(QWidget* client) {
   RadioButton7 = rates[6];
   RadioButton1->setChecked(true);
 
-  CheckBox1 =
-      Place<QCheckBox>(client, 184, 120, 161, 17, QString::fromUtf8(tolva::app::kCheckOnlyCaption));
-  Button3 =
-      Place<QPushButton>(client, 352, 56, 75, 25, QString::fromUtf8(tolva::app::kRestoreCaption));
+  CheckBox1 = Place<QCheckBox>(client, 184, 120, 161, 17,
+                               QString::fromUtf8(tolva::Tr(tolva::app::kCheckOnlyCaption)));
+  Button3 = Place<QPushButton>(client, 352, 56, 75, 25,
+                               QString::fromUtf8(tolva::Tr(tolva::app::kRestoreCaption)));
   Gauge1 = Place<TGauge>(client, 184, 96, 241, 17);
 
   for (QPushButton* button : {Button1, Button2, Button3}) button->setAutoDefault(false);

@@ -24,7 +24,7 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setWindowTitle(QString::fromUtf8(tolva::app::kAboutCaption));
+  setWindowTitle(QString::fromUtf8(tolva::Tr(tolva::app::kAboutCaption)));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(WindowFont());
@@ -34,7 +34,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   Label1 = new QLabel(QString::fromUtf8(tolva::app::kNameAndVersion), this);
   Label1->setFont(WindowFont(16));
   Label1->move(32, 8);
-  Label2 = new QLabel(QString::fromUtf8(tolva::app::kCreditLine), this);
+  Label2 = new QLabel(QString::fromUtf8(tolva::Tr(tolva::app::kCreditLine)), this);
   Label2->move(216, 40);
   Label3 = new TClickLabel(this);
   Label3->move(168, 64);

@@ -71,7 +71,7 @@ TForm1::TForm1() {
   RegisterWindowClass(kClassName, &RouteToOwner<TForm1>, TOLVA_ICON_MAIN,
                       ::GetSysColorBrush(COLOR_BTNFACE));
   MainMenu1 = ::CreateMenu();
-  ::AppendMenuW(MainMenu1, MF_STRING, kAbout1Id, Wide(app::kAboutMenuCaption).c_str());
+  ::AppendMenuW(MainMenu1, MF_STRING, kAbout1Id, Wide(Tr(app::kAboutMenuCaption)).c_str());
   hwnd_ = ::CreateWindowExW(0, kClassName, Wide(app::kApplicationTitle).c_str(), kStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr,
                             MainMenu1, ::GetModuleHandleW(nullptr), this);
@@ -90,12 +90,12 @@ TForm1::~TForm1() {
 void TForm1::CreateControls() {
   // Created in tab order, which is also the order the dialog manager walks with Tab.
   Label1 = CreateChild(hwnd_, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
-  Button1 = CreateChild(hwnd_, WC_BUTTONW, Wide(app::kBrowseCaption),
+  Button1 = CreateChild(hwnd_, WC_BUTTONW, Wide(Tr(app::kBrowseCaption)),
                         BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton1Id);
-  Button2 = CreateChild(hwnd_, WC_BUTTONW, Wide(app::kRunCaption),
+  Button2 = CreateChild(hwnd_, WC_BUTTONW, Wide(Tr(app::kRunCaption)),
                         BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton2Id);
-  GroupBox1 =
-      CreateChild(hwnd_, WC_BUTTONW, Wide(app::kFrameRateGroupCaption), BS_GROUPBOX | WS_GROUP, 0);
+  GroupBox1 = CreateChild(hwnd_, WC_BUTTONW, Wide(Tr(app::kFrameRateGroupCaption)),
+                          BS_GROUPBOX | WS_GROUP, 0);
   HWND* const rates[] = {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4,
                          &RadioButton5, &RadioButton6, &RadioButton7};
   for (const FrameRate& rate : kFrameRates) {
@@ -105,9 +105,9 @@ void TForm1::CreateControls() {
         CreateChild(hwnd_, WC_BUTTONW, Wide(rate.caption), BS_AUTORADIOBUTTON | first,
                     kRadioButton1Id + rate.code - 1);
   }
-  CheckBox1 = CreateChild(hwnd_, WC_BUTTONW, Wide(app::kCheckOnlyCaption),
+  CheckBox1 = CreateChild(hwnd_, WC_BUTTONW, Wide(Tr(app::kCheckOnlyCaption)),
                           BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, kCheckBox1Id);
-  Button3 = CreateChild(hwnd_, WC_BUTTONW, Wide(app::kRestoreCaption),
+  Button3 = CreateChild(hwnd_, WC_BUTTONW, Wide(Tr(app::kRestoreCaption)),
                         BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton3Id);
   Gauge1.Create(hwnd_);
   // Placed by the program, at its designed place, rather than docked by the control itself.

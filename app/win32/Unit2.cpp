@@ -52,11 +52,11 @@ TForm2::TForm2() {
   Form2 = this;
   RegisterWindowClass(kClassName, &RouteToOwner<TForm2>, TOLVA_ICON_ABOUT,
                       ::GetSysColorBrush(COLOR_BTNFACE));
-  hwnd_ = ::CreateWindowExW(0, kClassName, platform::Utf8ToWide(app::kAboutCaption).c_str(), kStyle,
-                            CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr,
-                            nullptr, ::GetModuleHandleW(nullptr), this);
+  hwnd_ = ::CreateWindowExW(0, kClassName, platform::Utf8ToWide(Tr(app::kAboutCaption)).c_str(),
+                            kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight,
+                            nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
   Label1 = CreateLabel(hwnd_, app::kNameAndVersion, 0, 0);
-  Label2 = CreateLabel(hwnd_, app::kCreditLine, 0, 0);
+  Label2 = CreateLabel(hwnd_, Tr(app::kCreditLine), 0, 0);
   Label3 = CreateLabel(hwnd_, "", SS_NOTIFY, kLabel3Id);  // SS_NOTIFY: it reports clicks
   FormCreate();
   Layout(DpiOf(hwnd_));

@@ -20,9 +20,10 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building the program needs: the compiler, Qt 6 Widgets, fonts that show Japanese, and
-# JSON for tolva-cli.
-BUILD_PACKAGES=(cmake make g++ qt6-base-dev fonts-noto-cjk nlohmann-json3-dev)
+# What building the program needs: the compiler, Qt 6 Widgets and its Japanese texts, fonts that
+# show Japanese, JSON for tolva-cli, and msgfmt for the catalogue of English texts.
+BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-noto-cjk nlohmann-json3-dev
+  gettext)
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev clang-format ffmpeg mjpegtools jq)
 # What fuzzing needs: clang with libFuzzer and the sanitizer runtimes.
@@ -30,5 +31,5 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # What the Windows executables need: the mingw-w64 cross compiler, GoogleTest's source to build
 # with it, Wine to run them, an X server without a screen for their windows, and fonts with
 # Japanese glyphs for Wine to draw them in.
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev wine wine64
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev gettext wine wine64
   xvfb xauth fonts-noto-cjk)

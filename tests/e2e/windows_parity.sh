@@ -97,6 +97,13 @@ expect_eq "console: status text" yes "$(grep -q 'フレームレート情報取�
 expect_eq "console: done" yes "$(grep -q '29.97fpsを24fpsに変換しました' <<<"$console" && echo yes)"
 expect_eq "console: progress line" yes "$(grep -q 'big.m2v 100%' <<<"$console" && echo yes)"
 
+# In English, the same again.
+place "$m2v" "movie.m2v"
+TOLVA_LANG=en both "English: convert" convert --rate 24 movie.m2v missing.m2v
+TOLVA_LANG=en both "English: info" info movie.m2v
+TOLVA_LANG=en both "English: restore" restore movie.m2v
+TOLVA_LANG=en both "English: help" --help
+
 # Wrong command lines, and the texts that are not about a file.
 both "unknown rate" convert --rate 60 "映画 第1話.m2v"
 both "no command" --quiet
