@@ -20,6 +20,7 @@ inline constexpr char kAboutMenuCaption[] = N_("バージョン情報");
 inline constexpr char kAboutCaption[] = N_("バージョン情報");
 inline constexpr char kNameAndVersion[] = "Tolva v0.10";
 inline constexpr char kCreditLine[] = N_("Tolva 開発チーム");
-inline constexpr char kHomePage[] = "https://example.com/tolva";
+// The link to the manual; its path would not fit the window, so the link shows this name.
+inline constexpr char kManualLinkCaption[] = N_("Tolva のマニュアル");
 
 }  // namespace tolva::app

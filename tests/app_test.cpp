@@ -348,7 +348,9 @@ class AppTest : public QObject {
     QCOMPARE(Form2->windowTitle(), QString("バージョン情報"));
     QCOMPARE(Form2->size(), QSize(351, 100));
     QCOMPARE(Form2->Label1->text(), QString("Tolva v0.10"));
-    QCOMPARE(Form2->Label3->text(), QString(tolva::app::kHomePage));
+    QCOMPARE(Form2->Label3->text(), QString::fromUtf8(tolva::app::kManualLinkCaption));
+    QVERIFY(Form2->ManualUrl().isLocalFile());
+    QVERIFY(Form2->ManualUrl().toLocalFile().endsWith("/doc/manual.html"));
     QCOMPARE(Form2->Label3->cursor().shape(), Qt::PointingHandCursor);
     const QRect main = Form1->frameGeometry();
     const QPoint centred(main.left() + (main.width() - Form2->frameGeometry().width()) / 2,

@@ -416,7 +416,8 @@ TEST_F(TheWindows, showTheAboutWindowCentredFirstThenWhereItWasLeft) {
   EXPECT_EQ(win32::WindowText(about), app::kAboutCaption);
   EXPECT_EQ(win32::WindowText(form2->Label1), app::kNameAndVersion);
   EXPECT_EQ(win32::WindowText(form2->Label2), app::kCreditLine);
-  EXPECT_EQ(win32::WindowText(form2->Label3), app::kHomePage);
+  EXPECT_EQ(win32::WindowText(form2->Label3), app::kManualLinkCaption);
+  EXPECT_TRUE(form2->ManualPath().ends_with("\\doc\\manual.html")) << form2->ManualPath();
   RECT client{};
   ::GetClientRect(about, &client);
   EXPECT_EQ(client.right, 351);

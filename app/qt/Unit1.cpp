@@ -1,9 +1,11 @@
 #include "app/qt/Unit1.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -135,7 +137,6 @@ void TForm1::CreateControls(QWidget* client) {
 
   OpenDialog1 = new QFileDialog(this);
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
   OpenDialog1->setWindowTitle(QString());
 
   connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
@@ -147,7 +148,13 @@ void TForm1::FormCreate() { setAcceptDrops(true); }
 
 void TForm1::Button1Click() {
   if (!last_chosen_file_.isEmpty()) OpenDialog1->selectFile(last_chosen_file_);
-  if (OpenDialog1->exec() != QDialog::Accepted) return;
+  const int answer = OpenDialog1->exec();
+  // Qt's own dialog can leave the completion list of its file-name box on the screen when Enter
+  // closed it; the list goes with the dialog, however the file was chosen.
+  for (QCompleter* completer : OpenDialog1->findChildren<QCompleter*>()) {
+    if (completer->popup() != nullptr) completer->popup()->hide();
+  }
+  if (answer != QDialog::Accepted) return;
   const QStringList chosen = OpenDialog1->selectedFiles();
   if (chosen.isEmpty()) return;
   last_chosen_file_ = chosen.first();

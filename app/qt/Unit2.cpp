@@ -1,10 +1,12 @@
 #include "app/qt/Unit2.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QUrl>
 #include <algorithm>
 
+#include "app/manual_location.h"
 #include "app/qt/window_font.h"
 #include "app/window_texts.h"
 
@@ -47,8 +49,12 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void TForm2::FormCreate() {
-  Label3->setText(QString::fromUtf8(tolva::app::kHomePage));
-  Label3->adjustSize();  // sizes itself to the address
+  // The manual the program came with, wherever it was installed or built.
+  manual_ = QUrl::fromLocalFile(QString::fromStdString(
+      tolva::app::ManualPath(QCoreApplication::applicationDirPath().toStdString())));
+  Label3->setText(QString::fromUtf8(tolva::Tr(tolva::app::kManualLinkCaption)));
+  Label3->setToolTip(manual_.toString());
+  Label3->adjustSize();  // sizes itself to its text
   Label3->setAutoFillBackground(true);
   QPalette palette = Label3->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::HighlightedText));
@@ -57,9 +63,9 @@ void TForm2::FormCreate() {
   Label3->setCursor(Qt::PointingHandCursor);
 }
 
-void TForm2::Label3Click(QLabel* sender) {
-  // Nothing is reported when no handler can open the address.
-  QDesktopServices::openUrl(QUrl(sender->text()));
+void TForm2::Label3Click(QLabel*) {
+  // Nothing is reported when no handler can open the manual.
+  QDesktopServices::openUrl(manual_);
 }
 
 void TForm2::ShowFirstTimeCentredOver(const QWidget& main) {

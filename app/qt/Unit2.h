@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QUrl>
 #include <QWidget>
 
 class TForm1;
@@ -33,6 +34,8 @@ class TForm2 : public QWidget {
 
   void FormCreate();
   void Label3Click(QLabel* sender);
+  // The address the link opens: the manual, an HTML page.
+  const QUrl& ManualUrl() const { return manual_; }
 
   // Shows the window; the first time centred over `main`, never at a negative position, and
   // afterwards where it was last.
@@ -41,6 +44,7 @@ class TForm2 : public QWidget {
  private:
   void CentreOver(const QWidget& main);
   bool placed_ = false;
+  QUrl manual_;
 };
 
 // The About window, created hidden at start-up.

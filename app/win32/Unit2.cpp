@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/manual_location.h"
 #include "app/win32/resources/resource_ids.h"
 #include "app/win32/scaling.h"
 #include "app/win32/system_colours.h"
@@ -72,7 +73,11 @@ TForm2::~TForm2() {
 }
 
 void TForm2::FormCreate() {
-  SetWindowText(Label3, app::kHomePage);
+  // The manual beside the program (doc\manual.html), or under share\ where it was installed.
+  std::wstring program(MAX_PATH, L'\0');
+  program.resize(::GetModuleFileNameW(nullptr, program.data(), MAX_PATH));
+  manual_ = app::ManualPath(platform::WideToUtf8(program.substr(0, program.find_last_of(L'\\'))));
+  SetWindowText(Label3, Tr(app::kManualLinkCaption));
   // The link's colours are drawn in WM_CTLCOLORSTATIC, its hand cursor set in WM_SETCURSOR.
   link_background_ = CaptionTextBackground();
   link_brush_ = ::CreateSolidBrush(link_background_);
@@ -91,10 +96,9 @@ void TForm2::Layout(int dpi) {
   ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void TForm2::Label3Click(HWND sender) {
-  // Nothing is reported when no handler can open the address.
-  const std::wstring address = platform::Utf8ToWide(WindowText(sender));
-  ::ShellExecuteW(hwnd_, L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
+void TForm2::Label3Click(HWND) {
+  // Nothing is reported when no handler can open the manual.
+  ::ShellExecuteW(hwnd_, L"open", platform::Utf8ToWide(manual_).c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 void TForm2::ShowFirstTimeCentredOver(HWND main) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace tolva::win32 {
 
 class TForm2 {
@@ -22,6 +24,8 @@ class TForm2 {
 
   void FormCreate();
   void Label3Click(HWND sender);
+  // What the link opens: the manual, an HTML page.
+  const std::string& ManualPath() const { return manual_; }
 
   // Shows the window; the first time centred over `main`, never at a negative position, and
   // afterwards where it was last.
@@ -39,6 +43,7 @@ class TForm2 {
   HBRUSH link_brush_ = nullptr;
   COLORREF link_background_ = 0;
   bool placed_ = false;
+  std::string manual_;
 };
 
 }  // namespace tolva::win32

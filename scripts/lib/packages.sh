@@ -21,15 +21,19 @@ ensure_packages() {
 }
 
 # What building the program needs: the compiler, Qt 6 Widgets and its Japanese texts, fonts that
-# show Japanese, JSON for tolva-cli, and msgfmt for the catalogue of English texts.
+# show Japanese, JSON for tolva-cli, msgfmt for the catalogue of English texts, and cmark for
+# the manual.
 BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-noto-cjk nlohmann-json3-dev
-  gettext)
+  gettext cmark)
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev clang-format ffmpeg mjpegtools jq)
+# What the Debian package needs: dpkg-shlibdeps and file for CPack; lintian, the desktop-file and
+# AppStream validators and man to check it.
+PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db)
 # What fuzzing needs: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # What the Windows executables need: the mingw-w64 cross compiler, GoogleTest's source to build
 # with it, Wine to run them, an X server without a screen for their windows, and fonts with
 # Japanese glyphs for Wine to draw them in.
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev gettext wine wine64
-  xvfb xauth fonts-noto-cjk)
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev gettext cmark
+  wine wine64 xvfb xauth fonts-noto-cjk)
