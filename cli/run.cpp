@@ -49,9 +49,17 @@ bool Convert(const Command& command, TerminalWindow& window, const std::string& 
   return EndedNormally(ChangeFrameRate(window, path));
 }
 
+constexpr char kEmptyPath[] = N_("ファイル名が空です");
+
 // One file, as Run or Restore would take it; true when it ended normally.
 bool ProcessFile(const Command& command, TerminalWindow& window, const std::string& path) {
   window.BeginFile(path);
+  if (path.empty()) {
+    // The window has nothing to do without a current file; a command line named one, though.
+    window.ReportError(Tr(kEmptyPath));
+    window.EndFile();
+    return false;
+  }
   bool ok = false;
   try {
     switch (command.action) {

@@ -56,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (line.size() < 64 && ReferenceValue(line) != position) std::abort();
     }
   } catch (const tolva::Error& e) {
-    // The line in a message is cut to 64 bytes; the rest of the text is fixed and short.
-    if (std::string_view(e.what()).size() > 64 + 64) std::abort();
+    // The line in a message is cut to 64 bytes, each shown in at most four characters (a control
+    // character as \\xNN); the rest of the text is fixed and short.
+    if (std::string_view(e.what()).size() > 4 * 64 + 64) std::abort();
   }
   return 0;
 }

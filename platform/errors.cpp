@@ -7,8 +7,24 @@ namespace tolva {
 FileOpenError::FileOpenError(const std::string& path)
     : Error(Format(Tr("ファイル %s は開けません"), {path})) {}
 
+std::string PrintableText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string printable;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      printable += "\\x";
+      printable += kHex[byte >> 4];
+      printable += kHex[byte & 0x0F];
+    } else {
+      printable += c;
+    }
+  }
+  return printable;
+}
+
 ConversionError::ConversionError(std::string_view text)
-    : Error(Format(Tr("'%s' は整数ではありません"), {text})) {}
+    : Error(Format(Tr("'%s' は整数ではありません"), {PrintableText(text)})) {}
 
 IoError::IoError(int code) : Error(IoErrorMessage(code)), code_(code) {}
 

@@ -19,6 +19,10 @@ class FileOpenError : public Error {
   explicit FileOpenError(const std::string& path);
 };
 
+// `text` fit to be quoted in a message: each control character (a NUL, a tab, a CR...) written
+// as \xNN, so that the message shows every byte and none ends it early.
+std::string PrintableText(std::string_view text);
+
 // A text that does not hold an integer.
 class ConversionError : public Error {
  public:

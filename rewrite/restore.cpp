@@ -27,13 +27,13 @@ std::string NoRestoreFileMessage(const std::string& restore_path) {
 
 // A restore file edited by hand, or meant for another video, must not write outside this one.
 Error PositionOutsideFile(const std::string& line) {
-  return Error(Format(Tr("'%s' はファイルの範囲外の位置です"), {line}));
+  return Error(Format(Tr("'%s' はファイルの範囲外の位置です"), {PrintableText(line)}));
 }
 
 // Nor may it write into picture data: movie.m2v and movie.mpv share one restore file, and the
 // positions of one are no headers in the other. Every position must be byte 7 of a header.
 Error PositionNotInHeader(const std::string& line) {
-  return Error(Format(Tr("'%s' はシーケンスヘッダの位置ではありません"), {line}));
+  return Error(Format(Tr("'%s' はシーケンスヘッダの位置ではありません"), {PrintableText(line)}));
 }
 
 bool IsRateByteOfHeader(const platform::ExclusiveFile& video, uint64_t position) {

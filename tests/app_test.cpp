@@ -4,13 +4,16 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -41,6 +44,8 @@ class ModalCloser : public QObject {
  public:
   std::vector<Shown> shown;
   std::function<void(QFileDialog&)> on_file_dialog;
+  // Runs while a message box is up (its operation still running), before the box is closed.
+  std::function<void()> on_message;
 
   ModalCloser() {
     connect(&timer_, &QTimer::timeout, this, [this] { CloseActive(); });
@@ -53,6 +58,7 @@ class ModalCloser : public QObject {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       shown.push_back(
           {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())});
+      if (on_message) on_message();
       // Esc closes every box, as its single button is also the cancel button.
       QTest::keyClick(box, Qt::Key_Escape);
       if (box->isVisible()) box->done(QMessageBox::Ok);
@@ -294,6 +300,130 @@ class AppTest : public QObject {
     QCOMPARE(closer.shown[0].text, QString("Done."));
     QTest::mouseClick(Form1->Button3, Qt::LeftButton);
     QCOMPARE(Form1->PanelText(0), QString("Restored"));
+  }
+
+  // Clicks and key presses on Run and Restore that waited while the operation handled no
+  // events start nothing when it ends; one made afterwards does.
+  void dropsInputQueuedOnRunAndRestoreDuringAnOperation() {
+    TempDir dir;
+    const std::string video = dir.File("movie.m2v");
+    tolva::test::WriteFile(video, Video());
+    Form1->Label1->setText(QString::fromStdString(video));
+    ModalCloser closer;
+    closer.on_message = [&] {
+      QVERIFY(!Form1->Button2->isEnabled());
+      QVERIFY(!Form1->Button3->isEnabled());
+      QVERIFY(Form1->RadioButton5->isEnabled());
+      for (QPushButton* button : {Form1->Button2, Form1->Button3}) {
+        const QPointF centre = QRectF(button->rect()).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+          QCoreApplication::postEvent(
+              button,
+              new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier));
+        }
+        QCoreApplication::postEvent(
+            button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(
+            button, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+      }
+    };
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    closer.on_message = nullptr;
+    QCoreApplication::processEvents();
+    QCOMPARE(closer.shown.size(), 1u);  // 終わりました, and nothing after it
+    QCOMPARE(Form1->PanelText(0), QString("29.97fpsを23.976fpsに変換しました"));
+    QVERIFY(Form1->Button2->isEnabled());
+
+    QTest::mouseClick(Form1->Button3, Qt::LeftButton);  // a click now does restore
+    QCOMPARE(Form1->PanelText(0), QString("復元終了"));
+    QCOMPARE(tolva::test::ReadFile(video), Video());
+  }
+
+  // Closing the window while an operation runs keeps both windows up until it has ended, its
+  // messages shown; then the window closes.
+  void closesOnlyOnceTheRunningOperationHasEnded() {
+    TempDir dir;
+    const std::string video = dir.File("movie.m2v");
+    tolva::test::WriteFile(video, Video());
+    Form1->Label1->setText(QString::fromStdString(video));
+    Form1->About1->trigger();
+    ModalCloser closer;
+    closer.on_message = [&] {
+      Form1->close();
+      QVERIFY(Form1->isVisible());
+      QVERIFY(Form2->isVisible());
+    };
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QCOMPARE(closer.shown.size(), 1u);
+    QCOMPARE(closer.shown[0].text, QString("終わりました"));
+    QVERIFY(!Form1->isVisible());
+    QCOMPARE(tolva::test::GetBytes(video, 7, 1), Bytes{0x21});  // converted all the way
+  }
+
+  void answersEveryDropAsACopy() {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/videos/movie.m2v")});
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(10, 10), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    enter.setDropAction(Qt::MoveAction);  // what a Shift-drag proposes
+    QApplication::sendEvent(Form1, &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(Form1, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    QCOMPARE(Form1->CurrentPath(), std::string("/videos/movie.m2v"));
+
+    QDropEvent move_only(QPointF(10, 10), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form1, &move_only);
+    QVERIFY(!move_only.isAccepted());  // a source that can only move is refused
+  }
+
+  void givesTheFocusBackToTheButtonThatStartedTheOperation() {
+    TempDir dir;
+    const std::string video = dir.File("movie.m2v");
+    tolva::test::WriteFile(video, Video());
+    Form1->Label1->setText(QString::fromStdString(video));
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    ModalCloser closer;
+    Form1->Button2->setFocus();
+    QTest::keyClick(Form1->Button2, Qt::Key_Space);
+    QCOMPARE(Form1->focusWidget(), static_cast<QWidget*>(Form1->Button2));
+    Form1->Button3->setFocus();
+    QTest::keyClick(Form1->Button3, Qt::Key_Space);
+    QCOMPARE(Form1->PanelText(0), QString("復元終了"));
+    QCOMPARE(Form1->focusWidget(), static_cast<QWidget*>(Form1->Button3));
+  }
+
+  // With the fonts the machine has: every radio button inside the group box's frame, below its
+  // title and crossed by no line, and every caption whole.
+  void placesEveryRateInsideTheFrameWithItsCaptionWhole() {
+    // The style's own room inside the frame, below the title.
+    QStyleOptionGroupBox option;
+    option.initFrom(Form1->GroupBox1);
+    option.text = Form1->GroupBox1->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label = Form1->GroupBox1->style()->subControlRect(
+        QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, Form1->GroupBox1);
+    const QRect inside = Form1->GroupBox1->contentsRect();
+    for (QRadioButton* button :
+         {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3, Form1->RadioButton4,
+          Form1->RadioButton5, Form1->RadioButton6, Form1->RadioButton7}) {
+      const QRect rect = button->geometry();
+      QVERIFY2(inside.contains(rect), qPrintable(button->text()));
+      QVERIFY2(!rect.intersects(label), qPrintable(button->text()));
+      QStyleOptionButton radio;
+      radio.initFrom(button);
+      const int indicator =
+          button->style()->subElementRect(QStyle::SE_RadioButtonContents, &radio, button).left();
+      QVERIFY2(indicator + button->fontMetrics().horizontalAdvance(button->text()) <= rect.width(),
+               qPrintable(button->text()));
+    }
   }
 
   void checksTheRateOnly() {

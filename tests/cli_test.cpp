@@ -165,6 +165,15 @@ TEST(TheCli, exitsWithOneForEveryRefusal) {
   }
 }
 
+TEST(TheCli, namesAnEmptyFileNameAsTheProblem) {
+  for (const char* command : {"restore", "check"}) {
+    TempDir dir;
+    const CliRun run = RunCli(dir, {command, ""});
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_EQ(run.err, "ファイル名が空です.\n") << command;
+  }
+}
+
 TEST(TheCli, refusesABadCommandLineWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},

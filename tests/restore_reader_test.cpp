@@ -112,7 +112,7 @@ TEST(TheRestoreReader, takesExactlyOneIntegerFromEachPositionLine) {
       {"trailing empty line", "20\r\n7\r\n\r\n", 20, {7}, bad("")},
       {"empty line in the middle", "20\r\n7\r\n\r\n907\r\n", 20, {7}, bad("")},
       {"blank after the digits", "20\r\n7 \r\n", 20, {}, bad("7 ")},
-      {"tab before the digits", "20\r\n\t7\r\n", 20, {}, bad("\t7")},
+      {"tab before the digits", "20\r\n\t7\r\n", 20, {}, bad("\\x097")},
       {"bare x is no prefix here", "20\r\nx10\r\n", 20, {}, bad("x10")},
       {"two numbers", "20\r\n7 907\r\n", 20, {}, bad("7 907")},
       {"end mark at a line start",
@@ -121,7 +121,7 @@ TEST(TheRestoreReader, takesExactlyOneIntegerFromEachPositionLine) {
        20,
        {7},
        ""},
-      {"end mark inside a line", "20\r\n7\x1A\r\n", 20, {}, bad("7\x1A")},
+      {"end mark inside a line", "20\r\n7\x1A\r\n", 20, {}, bad("7\\x1a")},
       {"same position twice", "20\r\n7\r\n7\r\n", 20, {7, 7}, ""},
   };
   for (const Case& c : cases) Check(c);

@@ -95,6 +95,12 @@ TEST(TheRestore, stopsAtABadLineWithTheLinesBeforeItRestored) {
        "20\r\n$FFFFFFFFFFFFFFFF\r\n",
        {},
        "'$FFFFFFFFFFFFFFFF' はファイルの範囲外の位置です"},
+      // Control characters are shown, a NUL as well, rather than ending the text early.
+      {"a NUL in the line",
+       std::string("20\r\n7\r\n9\0x7\r\n", 14),
+       {{7, 0x14}},
+       "'9\\x00x7' は整数ではありません"},
+      {"a tab and an escape", "20\r\n\t7\x1b\r\n", {}, "'\\x097\\x1b' は整数ではありません"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -41,7 +42,19 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kPanelWidth = 200;
 const QString kTitle = QString::fromUtf8(tolva::app::kApplicationTitle);
 
+// A message box narrower than this has its caption cut by window managers, beside their
+// title-bar buttons.
+constexpr int kMessageBoxMinimumWidth = 240;
+
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+void MakeRoomForCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  grid->addItem(
+      new QSpacerItem(kMessageBoxMinimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+      grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 // CR LF breaks the line in a message box.
 QString MessageText(const std::string& text) {
@@ -61,9 +74,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(kTitle);
   setFont(WindowFont());
   setWindowIcon(QIcon(QStringLiteral(":/icons/tolva.xpm")));
-  // Fixed size, no maximise button.
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  // Fixed size, no maximise button; CustomizeWindowHint makes the window manager take the
+  // buttons named here instead of its defaults.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
 
   auto* client = new QWidget(this);
   client->setFixedSize(kClientWidth, kClientHeight - kStatusBarHeight);
@@ -80,6 +95,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     panel = new QLabel(StatusBar1);
     panel->setTextFormat(Qt::PlainText);
     panel->setFixedWidth(kPanelWidth);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // the two panels told apart
     StatusBar1->addWidget(panel);
   }
 
@@ -102,18 +118,11 @@ void TForm1::CreateControls(QWidget* client) {
   GroupBox1 = Place<QGroupBox>(client, 24, 48, 145, 137,
                                QString::fromUtf8(tolva::Tr(tolva::app::kFrameRateGroupCaption)));
 
-  const int rate_tops[] = {16, 32, 48, 64, 80, 96, 112};
-  const int rate_widths[] = {121, 41, 33, 113, 41, 41, 113};
   QRadioButton* rates[7];
   for (const tolva::FrameRate& rate : tolva::kFrameRates) {
-    const int i = rate.code - 1;
-    rates[i] = Place<QRadioButton>(GroupBox1, 8, rate_tops[i], rate_widths[i], 17,
-                                   QString::fromUtf8(rate.caption));
-    // Fonts other than the designed one run wider: let a caption take the group's width
-    // rather than be cut.
-    const int room = GroupBox1->width() - 8 - 2;
-    rates[i]->resize(std::clamp(rates[i]->sizeHint().width(), rate_widths[i], room), 17);
+    rates[rate.code - 1] = new QRadioButton(QString::fromUtf8(rate.caption), GroupBox1);
   }
+  PlaceRateButtons(rates);
   RadioButton1 = rates[0];
   RadioButton2 = rates[1];
   RadioButton3 = rates[2];
@@ -144,6 +153,29 @@ void TForm1::CreateControls(QWidget* client) {
   connect(Button3, &QPushButton::clicked, this, [this] { Dispatch([this] { Button3Click(); }); });
 }
 
+void TForm1::PlaceRateButtons(QRadioButton* const (&rates)[7]) {
+  constexpr int kLeft = 8;  // designed: 8 and 16 in from the group box's corner, 16 apart
+  constexpr int kTop = 16;
+  constexpr int kStep = 16;
+  constexpr int kHeight = 17;
+  constexpr int kDesignedWidths[] = {121, 41, 33, 113, 41, 41, 113};
+  // Styles draw the title above the frame and the frame's top line lower than the designed
+  // 16: the buttons start below that line, and never right of the frame's inner edge.
+  // When that leaves less height than designed, the buttons move closer together.
+  const QRect inside = GroupBox1->contentsRect();
+  const int top = std::max(kTop, inside.top() + 1);
+  const int left = std::max(kLeft, inside.left() + 1);
+  const int room = inside.right() - left;
+  const int step = std::clamp((inside.bottom() + 1 - top - kHeight) / 6, 1, kStep);
+  for (int i = 0; i < 7; ++i) {
+    // Fonts other than the designed one run wider: a caption takes the group's width rather
+    // than be cut.
+    const int width = std::clamp(rates[i]->sizeHint().width(), kDesignedWidths[i],
+                                 std::max(room, kDesignedWidths[i]));
+    rates[i]->setGeometry(left, top + i * step, std::min(width, room), kHeight);
+  }
+}
+
 void TForm1::FormCreate() { setAcceptDrops(true); }
 
 void TForm1::Button1Click() {
@@ -167,11 +199,11 @@ void TForm1::Button2Click() {
   SetPanelText(1, "");
   const std::string path = CurrentPath();
   if (path.empty()) return;
-  RunExclusively([&] { tolva::ChangeFrameRate(*this, path); });
+  RunExclusively(Button2, [&] { tolva::ChangeFrameRate(*this, path); });
 }
 
 void TForm1::Button3Click() {
-  RunExclusively([this] { tolva::RestoreFrameRate(*this); });
+  RunExclusively(Button3, [this] { tolva::RestoreFrameRate(*this); });
 }
 
 void TForm1::About1Click() {
@@ -185,46 +217,76 @@ void TForm1::WMDropFiles(const QMimeData& drop) {
   Label1->setText(urls.first().toLocalFile());  // a file of any type, or a folder
 }
 
-void TForm1::RunExclusively(const std::function<void()>& operation) {
+void TForm1::RunExclusively(QPushButton* started_by, const std::function<void()>& operation) {
+  operation_running_ = true;
   Button2->setEnabled(false);
   Button3->setEnabled(false);
-  struct Reenable {
+  struct End {
     TForm1* form;
-    ~Reenable() {
+    QPushButton* started_by;
+    ~End() {
+      // Input that waited while the operation handled no events (clicks and keys on Run or
+      // Restore among it) is handled now, while both are still disabled, so that none of it
+      // starts another operation.
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      form->operation_running_ = false;
       form->Button2->setEnabled(true);
       form->Button3->setEnabled(true);
+      started_by->setFocus(Qt::OtherFocusReason);  // disabling it moved the focus on
     }
-  } reenable{this};
+  } end{this, started_by};
   operation();
 }
 
 void TForm1::Dispatch(const std::function<void()>& handler) {
+  ++dispatch_depth_;
   try {
     handler();
   } catch (const std::exception& e) {
     ShowErrorReport(e.what());
   }
+  --dispatch_depth_;
+  // A close asked for during an operation ends the program now that it is over, its messages
+  // and error report shown.
+  if (dispatch_depth_ == 0 && close_requested_ && !operation_running_) close();
 }
 
 void TForm1::ShowErrorReport(const std::string& message) {
   QMessageBox box(QMessageBox::Critical, kTitle, MessageText(tolva::ErrorReportText(message)),
                   QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
+  MakeRoomForCaption(box);
   box.exec();
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+// A drop only ever copies: whatever the source proposes (a Move, with Shift held), Tolva takes
+// the file's name and never asks the source to delete anything.
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(*event); }
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(*event); }
+
+void TForm1::AcceptAsCopy(QDropEvent& event) {
+  if (!event.mimeData()->hasUrls() || !(event.possibleActions() & Qt::CopyAction)) return;
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
+  if (!event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
   Dispatch([&] { WMDropFiles(*event->mimeData()); });
-  event->acceptProposedAction();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // Closing the main window ends the program, About window or not. An operation under way
-  // finishes first: the event loop returns only once its handler has.
+  // An operation is never cut short, nor its messages lost: the windows stay until it has
+  // ended, and then the program ends.
+  if (operation_running_) {
+    close_requested_ = true;
+    event->ignore();
+    return;
+  }
+  // Closing the main window ends the program, About window or not.
   event->accept();
   QCoreApplication::quit();
 }
@@ -243,6 +305,7 @@ void TForm1::ShowMessage(const std::string& text) {
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);  // centred on the screen, like no parent
+  MakeRoomForCaption(box);
   box.exec();
 }
 

@@ -78,15 +78,23 @@ class TForm1 : public QMainWindow, public tolva::MainWindowOperations {
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls(QWidget* client);
+  // Stacks the radio buttons inside the group box's frame, below its title, whatever the style.
+  void PlaceRateButtons(QRadioButton* const (&rates)[7]);
   QRadioButton* RateButton(int code) const;
   // Run and Restore stay disabled while either runs: the offset list belongs to one operation.
-  void RunExclusively(const std::function<void()>& operation);
+  // Focus goes back to `started_by` when it ends.
+  void RunExclusively(QPushButton* started_by, const std::function<void()>& operation);
+  static void AcceptAsCopy(QDropEvent& event);
 
+  bool operation_running_ = false;
+  bool close_requested_ = false;
+  int dispatch_depth_ = 0;
   QLabel* panels_[2];
   QString last_chosen_file_;
 };

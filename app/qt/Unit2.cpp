@@ -27,8 +27,9 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(QString::fromUtf8(tolva::Tr(tolva::app::kAboutCaption)));
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setFont(WindowFont());
   setWindowIcon(QIcon(QStringLiteral(":/icons/about.xpm")));
   setFixedSize(kClientWidth, kClientHeight);
