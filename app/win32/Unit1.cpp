@@ -28,8 +28,6 @@ namespace tolva::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TolvaMainWindow";
-// Single fixed border, system menu and minimise: no maximise, no resizing.
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 constexpr int kClientWidth = 434;
 constexpr int kClientHeight = 207;
@@ -72,7 +70,7 @@ TForm1::TForm1() {
                       ::GetSysColorBrush(COLOR_BTNFACE));
   MainMenu1 = ::CreateMenu();
   ::AppendMenuW(MainMenu1, MF_STRING, kAbout1Id, Wide(Tr(app::kAboutMenuCaption)).c_str());
-  hwnd_ = ::CreateWindowExW(0, kClassName, Wide(app::kApplicationTitle).c_str(), kStyle,
+  hwnd_ = ::CreateWindowExW(0, kClassName, Wide(app::kApplicationTitle).c_str(), kFixedWindowStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr,
                             MainMenu1, ::GetModuleHandleW(nullptr), this);
   CreateControls();

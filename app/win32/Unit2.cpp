@@ -21,7 +21,6 @@ namespace tolva::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TolvaAboutWindow";
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int kClientWidth = 351;
 constexpr int kClientHeight = 100;
 constexpr int kTitleFontHeight = 16;
@@ -54,8 +53,8 @@ TForm2::TForm2() {
   RegisterWindowClass(kClassName, &RouteToOwner<TForm2>, TOLVA_ICON_ABOUT,
                       ::GetSysColorBrush(COLOR_BTNFACE));
   hwnd_ = ::CreateWindowExW(0, kClassName, platform::Utf8ToWide(Tr(app::kAboutCaption)).c_str(),
-                            kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight,
-                            nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+                            kFixedWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                            kClientHeight, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
   Label1 = CreateLabel(hwnd_, app::kNameAndVersion, 0, 0);
   Label2 = CreateLabel(hwnd_, Tr(app::kCreditLine), 0, 0);
   Label3 = CreateLabel(hwnd_, "", SS_NOTIFY, kLabel3Id);  // SS_NOTIFY: it reports clicks

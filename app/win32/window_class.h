@@ -6,6 +6,9 @@
 
 namespace tolva::win32 {
 
+// Both windows: a single fixed border, the system menu and minimise; no maximise, no resizing.
+inline constexpr DWORD kFixedWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
 // Registers the class `name` once; later calls do nothing. `icon` is the id of an icon resource
 // of the program, 0 for none.
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int icon, HBRUSH background);
