@@ -15,6 +15,7 @@
 
 #include "app/win32/Unit1.h"
 #include "app/win32/Unit2.h"
+#include "app/win32/command_line.h"
 #include "app/win32/text.h"
 #include "app/window_texts.h"
 #include "platform/language.h"
@@ -471,6 +472,27 @@ TEST_F(TheWindows, speakEnglishToAnEnglishUser) {
   Click(form1->Button2);
   EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"Done."});
   EXPECT_EQ(form1->PanelText(0), "Converted 29.97fps to 23.976fps");
+}
+
+TEST(TheCommandLine, namesTheFirstFileMadeAbsolute) {
+  wchar_t current[MAX_PATH];
+  ::GetCurrentDirectoryW(MAX_PATH, current);
+  std::wstring here(current);
+  if (here.back() != L'\\') here += L'\\';
+  const std::pair<std::vector<std::wstring>, std::optional<std::wstring>> cases[] = {
+      {{L"tolva.exe"}, std::nullopt},
+      {{L"tolva.exe", L"C:\\映画\\a.m2v", L"C:\\b.m2v"}, L"C:\\映画\\a.m2v"},
+      {{L"tolva.exe", L"movie.m2v"}, here + L"movie.m2v"},
+      {{L"tolva.exe", L"/x", L"-y", L"C:\\a.m2v"}, L"C:\\a.m2v"},  // options passed over
+      {{L"tolva.exe", L"--", L"-dash.m2v"}, here + L"-dash.m2v"},
+  };
+  for (const auto& [arguments, file] : cases) {
+    const std::optional<std::string> found = win32::FileArgument(arguments);
+    ASSERT_EQ(found.has_value(), file.has_value()) << arguments.size();
+    if (file) {
+      EXPECT_EQ(*found, platform::WideToUtf8(*file));
+    }
+  }
 }
 
 TEST_F(TheWindows, scaleTheirLayoutWithTheMonitorsDpi) {

@@ -1,12 +1,14 @@
-// tolva.exe start-up: the common controls, the main window, the hidden About window, the event
-// loop. The program reads no arguments of its own.
+// tolva.exe start-up: the common controls, the main window, the hidden About window, the file
+// named on the command line, the event loop.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include "app/win32/Unit1.h"
 #include "app/win32/Unit2.h"
+#include "app/win32/command_line.h"
 #include "app/win32/event_loop.h"
+#include "app/win32/text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX controls{};
@@ -16,6 +18,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   tolva::win32::TForm1 main_window;
   tolva::win32::TForm2 about_window;
+  if (const auto file = tolva::win32::FileArgument(tolva::win32::ProgramArguments())) {
+    tolva::win32::SetWindowText(main_window.Label1, *file);  // as a drop would
+  }
   main_window.ShowCentred();
   tolva::win32::RunEventLoop(main_window);
   return 0;
