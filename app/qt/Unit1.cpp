@@ -26,6 +26,7 @@
 #include "app/qt/Unit2.h"
 #include "app/qt/gauge.h"
 #include "app/qt/window_font.h"
+#include "app/window_layout.h"
 #include "app/window_texts.h"
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/error_report.h"
@@ -36,10 +37,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int kClientWidth = 434;
-constexpr int kClientHeight = 207;
-constexpr int kStatusBarHeight = 19;
-constexpr int kPanelWidth = 200;
 const QString kTitle = QString::fromUtf8(tolva::app::kApplicationTitle);
 
 // A message box narrower than this has its caption cut by window managers, beside their
@@ -62,9 +59,9 @@ QString MessageText(const std::string& text) {
 }
 
 template <typename Widget, typename... Args>
-Widget* Place(QWidget* parent, int left, int top, int width, int height, Args&&... args) {
+Widget* Place(QWidget* parent, const tolva::app::DesignRect& rect, Args&&... args) {
   auto* widget = new Widget(std::forward<Args>(args)..., parent);
-  widget->setGeometry(left, top, width, height);
+  widget->setGeometry(rect.left, rect.top, rect.width, rect.height);
   return widget;
 }
 
@@ -81,7 +78,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
                  Qt::WindowCloseButtonHint);
 
   auto* client = new QWidget(this);
-  client->setFixedSize(kClientWidth, kClientHeight - kStatusBarHeight);
+  client->setFixedSize(tolva::app::kMainClientWidth,
+                       tolva::app::kMainClientHeight - tolva::app::kStatusBar1Rect.height);
   setCentralWidget(client);
   CreateControls(client);
 
@@ -90,11 +88,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   StatusBar1 = statusBar();
   StatusBar1->setSizeGripEnabled(false);
-  StatusBar1->setFixedHeight(kStatusBarHeight);
+  StatusBar1->setFixedHeight(tolva::app::kStatusBar1Rect.height);
   for (QLabel*& panel : panels_) {
     panel = new QLabel(StatusBar1);
     panel->setTextFormat(Qt::PlainText);
-    panel->setFixedWidth(kPanelWidth);
+    panel->setFixedWidth(tolva::app::kStatusPanelWidth);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // the two panels told apart
     StatusBar1->addWidget(panel);
   }
@@ -104,18 +102,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 void TForm1::CreateControls(QWidget* client) {
-  Label1 = Place<QLabel>(client, 16, 16, 329, 17);
+  Label1 = Place<QLabel>(client, tolva::app::kLabel1Rect);
   Label1->setTextFormat(Qt::PlainText);  // a path is text, never markup
   Label1->setAutoFillBackground(true);
   QPalette label_palette = Label1->palette();
   label_palette.setColor(QPalette::Window, label_palette.color(QPalette::HighlightedText));
   Label1->setPalette(label_palette);
 
-  Button1 = Place<QPushButton>(client, 352, 16, 75, 25,
+  Button1 = Place<QPushButton>(client, tolva::app::kButton1Rect,
                                QString::fromUtf8(tolva::Tr(tolva::app::kBrowseCaption)));
-  Button2 = Place<QPushButton>(client, 264, 56, 75, 25,
+  Button2 = Place<QPushButton>(client, tolva::app::kButton2Rect,
                                QString::fromUtf8(tolva::Tr(tolva::app::kRunCaption)));
-  GroupBox1 = Place<QGroupBox>(client, 24, 48, 145, 137,
+  GroupBox1 = Place<QGroupBox>(client, tolva::app::kGroupBox1Rect,
                                QString::fromUtf8(tolva::Tr(tolva::app::kFrameRateGroupCaption)));
 
   QRadioButton* rates[7];
@@ -132,11 +130,11 @@ void TForm1::CreateControls(QWidget* client) {
   RadioButton7 = rates[6];
   RadioButton1->setChecked(true);
 
-  CheckBox1 = Place<QCheckBox>(client, 184, 120, 161, 17,
+  CheckBox1 = Place<QCheckBox>(client, tolva::app::kCheckBox1Rect,
                                QString::fromUtf8(tolva::Tr(tolva::app::kCheckOnlyCaption)));
-  Button3 = Place<QPushButton>(client, 352, 56, 75, 25,
+  Button3 = Place<QPushButton>(client, tolva::app::kButton3Rect,
                                QString::fromUtf8(tolva::Tr(tolva::app::kRestoreCaption)));
-  Gauge1 = Place<TGauge>(client, 184, 96, 241, 17);
+  Gauge1 = Place<TGauge>(client, tolva::app::kGauge1Rect);
 
   for (QPushButton* button : {Button1, Button2, Button3}) button->setAutoDefault(false);
   QWidget::setTabOrder(Button1, Button2);
@@ -154,25 +152,23 @@ void TForm1::CreateControls(QWidget* client) {
 }
 
 void TForm1::PlaceRateButtons(QRadioButton* const (&rates)[7]) {
-  constexpr int kLeft = 8;  // designed: 8 and 16 in from the group box's corner, 16 apart
-  constexpr int kTop = 16;
-  constexpr int kStep = 16;
-  constexpr int kHeight = 17;
-  constexpr int kDesignedWidths[] = {121, 41, 33, 113, 41, 41, 113};
+  using tolva::app::kRateHeight;
+  using tolva::app::kRateWidths;
   // Styles draw the title above the frame and the frame's top line lower than the designed
   // 16: the buttons start below that line, and never right of the frame's inner edge.
   // When that leaves less height than designed, the buttons move closer together.
   const QRect inside = GroupBox1->contentsRect();
-  const int top = std::max(kTop, inside.top() + 1);
-  const int left = std::max(kLeft, inside.left() + 1);
+  const int top = std::max(tolva::app::kRateTop, inside.top() + 1);
+  const int left = std::max(tolva::app::kRateLeft, inside.left() + 1);
   const int room = inside.right() - left;
-  const int step = std::clamp((inside.bottom() + 1 - top - kHeight) / 6, 1, kStep);
+  const int step =
+      std::clamp((inside.bottom() + 1 - top - kRateHeight) / 6, 1, tolva::app::kRateStep);
   for (int i = 0; i < 7; ++i) {
     // Fonts other than the designed one run wider: a caption takes the group's width rather
     // than be cut.
-    const int width = std::clamp(rates[i]->sizeHint().width(), kDesignedWidths[i],
-                                 std::max(room, kDesignedWidths[i]));
-    rates[i]->setGeometry(left, top + i * step, std::min(width, room), kHeight);
+    const int width =
+        std::clamp(rates[i]->sizeHint().width(), kRateWidths[i], std::max(room, kRateWidths[i]));
+    rates[i]->setGeometry(left, top + i * step, std::min(width, room), kRateHeight);
   }
 }
 

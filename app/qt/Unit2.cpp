@@ -8,13 +8,12 @@
 
 #include "app/manual_location.h"
 #include "app/qt/window_font.h"
+#include "app/window_layout.h"
 #include "app/window_texts.h"
 
 TForm2* Form2 = nullptr;
 
 namespace {
-constexpr int kClientWidth = 351;
-constexpr int kClientHeight = 100;
 const QColor kNavy(0, 0, 128);
 }  // namespace
 
@@ -32,15 +31,15 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
                  Qt::WindowCloseButtonHint);
   setFont(WindowFont());
   setWindowIcon(QIcon(QStringLiteral(":/icons/about.xpm")));
-  setFixedSize(kClientWidth, kClientHeight);
+  setFixedSize(tolva::app::kAboutClientWidth, tolva::app::kAboutClientHeight);
 
   Label1 = new QLabel(QString::fromUtf8(tolva::app::kNameAndVersion), this);
   Label1->setFont(WindowFont(16));
-  Label1->move(32, 8);
+  Label1->move(tolva::app::kAboutLabel1At.x, tolva::app::kAboutLabel1At.y);
   Label2 = new QLabel(QString::fromUtf8(tolva::Tr(tolva::app::kCreditLine)), this);
-  Label2->move(216, 40);
+  Label2->move(tolva::app::kAboutLabel2At.x, tolva::app::kAboutLabel2At.y);
   Label3 = new TClickLabel(this);
-  Label3->move(168, 64);
+  Label3->move(tolva::app::kAboutLabel3At.x, tolva::app::kAboutLabel3At.y);
   for (QLabel* label : {Label1, Label2, static_cast<QLabel*>(Label3)}) {
     label->setTextFormat(Qt::PlainText);
     label->adjustSize();

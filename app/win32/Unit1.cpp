@@ -29,26 +29,9 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TolvaMainWindow";
 
-constexpr int kClientWidth = 434;
-constexpr int kClientHeight = 207;
-constexpr int kPanelWidth = 200;
 // The longest path GetOpenFileNameW may hand back, with its terminating NUL.
 constexpr DWORD kPathBuffer = 32768;
 
-// Where each control lies in the client area, at 96 DPI.
-constexpr DesignRect kLabel1{16, 16, 329, 17};
-constexpr DesignRect kButton1{352, 16, 75, 25};
-constexpr DesignRect kButton2{264, 56, 75, 25};
-constexpr DesignRect kGroupBox1{24, 48, 145, 137};
-constexpr DesignRect kCheckBox1{184, 120, 161, 17};
-constexpr DesignRect kButton3{352, 56, 75, 25};
-constexpr DesignRect kGauge1{184, 96, 241, 17};
-constexpr DesignRect kStatusBar1{0, 188, 434, 19};
-// The radio buttons, inside the group box.
-constexpr int kRateLeft = 8;
-constexpr int kRateHeight = 17;
-constexpr int kRateTops[] = {16, 32, 48, 64, 80, 96, 112};
-constexpr int kRateWidths[] = {121, 41, 33, 113, 41, 41, 113};
 // What a radio button needs besides its caption: the circle and the gap after it.
 constexpr int kRateMarkWidth = 18;
 
@@ -70,9 +53,10 @@ TForm1::TForm1() {
                       ::GetSysColorBrush(COLOR_BTNFACE));
   MainMenu1 = ::CreateMenu();
   ::AppendMenuW(MainMenu1, MF_STRING, kAbout1Id, Wide(Tr(app::kAboutMenuCaption)).c_str());
-  hwnd_ = ::CreateWindowExW(0, kClassName, Wide(app::kApplicationTitle).c_str(), kFixedWindowStyle,
-                            CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr,
-                            MainMenu1, ::GetModuleHandleW(nullptr), this);
+  hwnd_ =
+      ::CreateWindowExW(0, kClassName, Wide(app::kApplicationTitle).c_str(), kFixedWindowStyle,
+                        CW_USEDEFAULT, CW_USEDEFAULT, app::kMainClientWidth, app::kMainClientHeight,
+                        nullptr, MainMenu1, ::GetModuleHandleW(nullptr), this);
   CreateControls();
   Layout(DpiOf(hwnd_));
   FormCreate();
@@ -128,31 +112,31 @@ void TForm1::Layout(int dpi) {
   }
   if (old_font != nullptr) ::DeleteObject(old_font);
 
-  PlaceControl(Label1, kLabel1, dpi);
-  PlaceControl(Button1, kButton1, dpi);
-  PlaceControl(Button2, kButton2, dpi);
-  PlaceControl(GroupBox1, kGroupBox1, dpi);
+  PlaceControl(Label1, app::kLabel1Rect, dpi);
+  PlaceControl(Button1, app::kButton1Rect, dpi);
+  PlaceControl(Button2, app::kButton2Rect, dpi);
+  PlaceControl(GroupBox1, app::kGroupBox1Rect, dpi);
   for (int code = kFirstRateCode; code <= kLastRateCode; ++code) {
     const HWND button = RateButton(code);
     // A font wider than the designed one must not cut a caption: the button may grow within
     // the group box.
     const std::wstring caption = Wide(FrameRateOf(code).caption);
     const int needed = TextExtent(button, font_, caption.c_str()).cx + Scale(kRateMarkWidth, dpi);
-    const int room = Scale(kGroupBox1.width - kRateLeft - 2, dpi);
-    const int designed = Scale(kRateWidths[code - 1], dpi);
+    const int room = Scale(app::kGroupBox1Rect.width - app::kRateLeft - 2, dpi);
+    const int designed = Scale(app::kRateWidths[code - 1], dpi);
     const int width = std::clamp(needed, designed, std::max(designed, room));
-    ::MoveWindow(button, Scale(kGroupBox1.left + kRateLeft, dpi),
-                 Scale(kGroupBox1.top + kRateTops[code - 1], dpi), width, Scale(kRateHeight, dpi),
-                 TRUE);
+    ::MoveWindow(button, Scale(app::kGroupBox1Rect.left + app::kRateLeft, dpi),
+                 Scale(app::kGroupBox1Rect.top + app::kRateTop + app::kRateStep * (code - 1), dpi),
+                 width, Scale(app::kRateHeight, dpi), TRUE);
   }
-  PlaceControl(CheckBox1, kCheckBox1, dpi);
-  PlaceControl(Button3, kButton3, dpi);
-  PlaceControl(Gauge1.Handle(), kGauge1, dpi);
-  PlaceControl(StatusBar1, kStatusBar1, dpi);
-  const int parts[] = {Scale(kPanelWidth, dpi), Scale(2 * kPanelWidth, dpi)};
+  PlaceControl(CheckBox1, app::kCheckBox1Rect, dpi);
+  PlaceControl(Button3, app::kButton3Rect, dpi);
+  PlaceControl(Gauge1.Handle(), app::kGauge1Rect, dpi);
+  PlaceControl(StatusBar1, app::kStatusBar1Rect, dpi);
+  const int parts[] = {Scale(app::kStatusPanelWidth, dpi), Scale(2 * app::kStatusPanelWidth, dpi)};
   ::SendMessageW(StatusBar1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
 
-  SetClientSize(hwnd_, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi));
+  SetClientSize(hwnd_, Scale(app::kMainClientWidth, dpi), Scale(app::kMainClientHeight, dpi));
   ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

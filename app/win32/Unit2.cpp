@@ -21,16 +21,9 @@ namespace tolva::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TolvaAboutWindow";
-constexpr int kClientWidth = 351;
-constexpr int kClientHeight = 100;
 constexpr int kTitleFontHeight = 16;
 constexpr int kLabel3Id = 301;
 constexpr COLORREF kNavy = RGB(0, 0, 128);
-
-// The labels' places; each is as wide as its text.
-constexpr POINT kLabel1At{32, 8};
-constexpr POINT kLabel2At{216, 40};
-constexpr POINT kLabel3At{168, 64};
 
 HWND CreateLabel(HWND parent, const char* text, DWORD style, int id) {
   return ::CreateWindowExW(0, L"STATIC", platform::Utf8ToWide(text).c_str(),
@@ -39,7 +32,7 @@ HWND CreateLabel(HWND parent, const char* text, DWORD style, int id) {
                            ::GetModuleHandleW(nullptr), nullptr);
 }
 
-void PlaceSizedToText(HWND label, HFONT font, POINT at, int dpi) {
+void PlaceSizedToText(HWND label, HFONT font, app::DesignPoint at, int dpi) {
   ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   const std::wstring text = platform::Utf8ToWide(WindowText(label));
   const SIZE size = TextExtent(label, font, text.c_str());
@@ -53,8 +46,9 @@ TForm2::TForm2() {
   RegisterWindowClass(kClassName, &RouteToOwner<TForm2>, TOLVA_ICON_ABOUT,
                       ::GetSysColorBrush(COLOR_BTNFACE));
   hwnd_ = ::CreateWindowExW(0, kClassName, platform::Utf8ToWide(Tr(app::kAboutCaption)).c_str(),
-                            kFixedWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
-                            kClientHeight, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+                            kFixedWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, app::kAboutClientWidth,
+                            app::kAboutClientHeight, nullptr, nullptr, ::GetModuleHandleW(nullptr),
+                            this);
   Label1 = CreateLabel(hwnd_, app::kNameAndVersion, 0, 0);
   Label2 = CreateLabel(hwnd_, Tr(app::kCreditLine), 0, 0);
   Label3 = CreateLabel(hwnd_, "", SS_NOTIFY, kLabel3Id);  // SS_NOTIFY: it reports clicks
@@ -88,10 +82,10 @@ void TForm2::Layout(int dpi) {
   }
   font_ = CreateWindowFont(kWindowFontHeight, dpi);
   title_font_ = CreateWindowFont(kTitleFontHeight, dpi);
-  PlaceSizedToText(Label1, title_font_, kLabel1At, dpi);
-  PlaceSizedToText(Label2, font_, kLabel2At, dpi);
-  PlaceSizedToText(Label3, font_, kLabel3At, dpi);
-  SetClientSize(hwnd_, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi));
+  PlaceSizedToText(Label1, title_font_, app::kAboutLabel1At, dpi);
+  PlaceSizedToText(Label2, font_, app::kAboutLabel2At, dpi);
+  PlaceSizedToText(Label3, font_, app::kAboutLabel3At, dpi);
+  SetClientSize(hwnd_, Scale(app::kAboutClientWidth, dpi), Scale(app::kAboutClientHeight, dpi));
   ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

@@ -4,16 +4,13 @@
 
 #include <windows.h>
 
+#include "app/window_layout.h"
+
 namespace tolva::win32 {
 
 inline constexpr int kDesignDpi = 96;
 
-struct DesignRect {
-  int left;
-  int top;
-  int width;
-  int height;
-};
+using app::DesignRect;
 
 // A design length at `dpi`.
 inline int Scale(int length, int dpi) { return ::MulDiv(length, dpi, kDesignDpi); }
