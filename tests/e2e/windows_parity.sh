@@ -27,8 +27,15 @@ run() {
     out=$(cd "$work/linux" && "$LINUX_CLI" "$@" 2>"$work/err")
     status=$?
   else
-    out=$(cd "$work/windows" && wine "$WINDOWS_CLI" "$@" 2>"$work/err")
-    status=$?
+    # Wine's server quits a few seconds after its last client; a program started at that very
+    # moment never runs and only Wine speaks ("wine client error: ... Connection reset by
+    # peer"). Such a start is made again; any other outcome counts as it is.
+    local attempt
+    for attempt in 1 2 3; do
+      out=$(cd "$work/windows" && wine "$WINDOWS_CLI" "$@" 2>"$work/err")
+      status=$?
+      [ -z "$out" ] && grep -q '^wine client error' "$work/err" || break
+    done
   fi
   err=$(cat "$work/err")
   printf 'status %s\n%s\n--\n%s\n' "$status" "$out" "$err"
