@@ -33,8 +33,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using tolva::kChunkSize;
-using tolva::kOverlap;
+using tolva::mpeg::kChunkSize;
+using tolva::mpeg::kOverlap;
 
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr uint64_t kHeaderSpacing = 512 * 1024;

@@ -38,15 +38,20 @@ bool Report(const Command& command, TerminalWindow& window, const std::string& p
   return report.first_header.has_value();
 }
 
-// convert: what the conversion cannot do is told first; under --strict it is then refused.
+// convert: the report is made in the scan's own passes, so the file is read once. What the
+// conversion cannot do is told once the scan is complete, before anything is written; under
+// --strict the conversion is then refused. A scan that ends early (the file declares the rate
+// already) converts nothing, and has nothing to warn of.
 bool Convert(const Command& command, TerminalWindow& window, const std::string& path) {
-  const StreamReport report = AnalyseStream(window, path);
-  for (const std::string& warning : report.warnings) window.ReportWarning(warning);
-  if (command.strict && !report.warnings.empty()) {
-    window.ReportError(Tr(kRefusedByWarnings));
-    return false;
-  }
-  return EndedNormally(ChangeFrameRate(window, path));
+  const ChangeOutcome outcome = ChangeFrameRate(window, path, [&](const StreamReport& report) {
+    for (const std::string& warning : report.warnings) window.ReportWarning(warning);
+    if (command.strict && !report.warnings.empty()) {
+      window.ReportError(Tr(kRefusedByWarnings));
+      return false;
+    }
+    return true;
+  });
+  return EndedNormally(outcome);
 }
 
 constexpr char kEmptyPath[] = N_("ファイル名が空です");

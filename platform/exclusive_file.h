@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/native_handle.h"
+#include "platform/random_access_source.h"
 
 namespace tolva::platform {
 
@@ -20,7 +21,7 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-class ExclusiveFile {
+class ExclusiveFile : public RandomAccessSource {
  public:
   enum class Access { kRead, kReadWrite };
 
@@ -32,15 +33,15 @@ class ExclusiveFile {
   ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;
   ExclusiveFile(const ExclusiveFile&) = delete;
   ExclusiveFile& operator=(const ExclusiveFile&) = delete;
-  ~ExclusiveFile();
+  ~ExclusiveFile() override;
 
   // Size in bytes, asked anew each time.
-  uint64_t Size() const;
+  uint64_t Size() const override;
   FileIdentity Identity() const;
 
   // Reads up to buffer.size() bytes at the absolute position `position`; gives the number read,
   // which is short only at the end of the file or when the read fails.
-  size_t ReadAt(uint64_t position, std::span<uint8_t> buffer) const;
+  size_t ReadAt(uint64_t position, std::span<uint8_t> buffer) const override;
 
   // Writes one byte at the absolute position `position`; false when the write failed.
   bool WriteByteAt(uint64_t position, uint8_t value);

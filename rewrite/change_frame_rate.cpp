@@ -2,13 +2,14 @@
 
 #include "rewrite/frame_rate_rewrite.h"
 #include "rewrite/sequence_scan.h"
+#include "rewrite/stream_report.h"
 
 namespace tolva {
 
-ChangeOutcome ChangeFrameRate(MainWindowOperations& form, const std::string& path) {
-  // The scan keeps its own copy of the path: choosing another file meanwhile changes nothing.
-  const ScanResult scan = ScanSequenceHeaders(form, path);
-  switch (scan.end) {
+namespace {
+
+ChangeOutcome ScanOutcome(ScanEnd end) {
+  switch (end) {
     case ScanEnd::kTooLarge:
       return ChangeOutcome::kTooLarge;
     case ScanEnd::kCheckOnly:
@@ -18,6 +19,10 @@ ChangeOutcome ChangeFrameRate(MainWindowOperations& form, const std::string& pat
     case ScanEnd::kComplete:
       break;
   }
+  return ChangeOutcome::kConverted;
+}
+
+ChangeOutcome Rewrite(MainWindowOperations& form, const ScanResult& scan) {
   switch (RewriteFrameRate(form, scan)) {
     case RewriteEnd::kNoHeader:
       return ChangeOutcome::kNoHeader;
@@ -27,6 +32,24 @@ ChangeOutcome ChangeFrameRate(MainWindowOperations& form, const std::string& pat
       break;
   }
   return ChangeOutcome::kConverted;
+}
+
+}  // namespace
+
+ChangeOutcome ChangeFrameRate(MainWindowOperations& form, const std::string& path) {
+  // The scan keeps its own copy of the path: choosing another file meanwhile changes nothing.
+  const ScanResult scan = ScanSequenceHeaders(form, path);
+  if (scan.end != ScanEnd::kComplete) return ScanOutcome(scan.end);
+  return Rewrite(form, scan);
+}
+
+ChangeOutcome ChangeFrameRate(MainWindowOperations& form, const std::string& path,
+                              const ConversionCheck& check) {
+  StreamAnalyser analyser;
+  const ScanResult scan = ScanSequenceHeaders(form, path, &analyser);
+  if (scan.end != ScanEnd::kComplete) return ScanOutcome(scan.end);
+  if (!check(analyser.Finish(scan.size))) return ChangeOutcome::kRefused;
+  return Rewrite(form, scan);
 }
 
 }  // namespace tolva

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "mpeg/sequence_header.h"
+#include "mpeg/start_codes.h"
 #include "platform/byte_source.h"
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
@@ -12,7 +14,6 @@
 #include "rewrite/main_window_operations.h"
 #include "rewrite/restore_file.h"
 #include "rewrite/restore_reader.h"
-#include "rewrite/sequence_scan.h"
 
 namespace tolva {
 
@@ -37,9 +38,10 @@ Error PositionNotInHeader(const std::string& line) {
 }
 
 bool IsRateByteOfHeader(const platform::ExclusiveFile& video, uint64_t position) {
-  if (position < kRateByte) return false;
-  std::array<uint8_t, kStartCode.size()> bytes{};
-  return video.ReadAt(position - kRateByte, bytes) == bytes.size() && bytes == kStartCode;
+  if (position < mpeg::kFrameRateByte) return false;
+  std::array<uint8_t, mpeg::kStartCodeSize> bytes{};
+  return video.ReadAt(position - mpeg::kFrameRateByte, bytes) == bytes.size() &&
+         bytes == mpeg::kSequenceHeaderStartCode;
 }
 
 }  // namespace

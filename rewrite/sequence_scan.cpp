@@ -1,11 +1,15 @@
 #include "rewrite/sequence_scan.h"
 
+#include <array>
 #include <cstring>
 
+#include "mpeg/pass_reader.h"
+#include "mpeg/sequence_header.h"
+#include "mpeg/start_code_search.h"
 #include "platform/exclusive_file.h"
-#include "platform/large_buffer.h"
 #include "platform/translation.h"
 #include "rewrite/main_window_operations.h"
+#include "rewrite/pass_progress.h"
 
 namespace tolva {
 
@@ -14,13 +18,13 @@ namespace {
 constexpr char kGettingRateInfo[] = N_("フレームレート情報取得中");
 constexpr char kTooLarge[] = N_("ファイルサイズが大きすぎて扱えません。");
 
-class HeaderScan {
+class HeaderScan : public mpeg::PassVisitor {
  public:
   HeaderScan(MainWindowOperations& form, const std::string& path) : form_(form) {
     result_.path = path;
   }
 
-  ScanResult Run() {
+  ScanResult Run(mpeg::PassVisitor* alongside) {
     auto file = platform::ExclusiveFile::Open(result_.path, platform::ExclusiveFile::Access::kRead);
     result_.identity = file.Identity();
     result_.size = result_.identity.size;
@@ -31,41 +35,24 @@ class HeaderScan {
     }
     result_.target = SelectTarget(form_);
     form_.SetPanelText(0, Tr(kGettingRateInfo));
-    if (!ScanPasses(file)) return result_;
-    result_.end = ScanEnd::kComplete;
+    mpeg::ReadPasses(file, {this, alongside}, GaugeProgress(form_));
     return result_;
   }
 
- private:
-  // Reads the file pass by pass; false when a header ended the scan early.
-  bool ScanPasses(const platform::ExclusiveFile& file) {
-    const uint64_t final_pass = result_.size / kChunkSize;
-    const size_t final_bytes = static_cast<size_t>(result_.size % kChunkSize);
-    platform::LargeBuffer buffer(result_.size >= kChunkSize ? kChunkSize + kOverlap : final_bytes);
-
-    for (uint64_t pass = 0; pass <= final_pass; ++pass) {
-      form_.SetProgress(static_cast<int>((pass + 1) * 100 / (final_pass + 1)));
-      form_.ProcessMessages();
-
-      const bool is_final = pass == final_pass;
-      const uint64_t pass_start = pass * kChunkSize;
-      const size_t wanted = is_final ? final_bytes : kChunkSize + kOverlap;
-      const size_t got = file.ReadAt(pass_start, buffer.First(wanted));
-      // A window is examined only when all its bytes came from this pass's read.
-      const size_t last_window = is_final ? final_bytes : kChunkSize;
-      const bool went_on = ForEachStartCode(
-          std::span<const uint8_t>(buffer.data(), got), last_window,
-          [&](size_t j) { return ExamineWindow(buffer.data() + j, pass_start + j); });
-      if (!went_on) return false;
-    }
-    return true;
+  // A window is examined only when all its bytes came from this pass's read; one that starts
+  // exactly at the chunk's end is examined by this pass and the next.
+  bool Visit(const mpeg::Pass& pass) override {
+    return mpeg::ForEachStartCode(pass.bytes, pass.chunk, [&](size_t j) {
+      return ExamineWindow(pass.bytes.data() + j, pass.start + j);
+    });
   }
 
+ private:
   // One window that starts with the start code; false when it ends the scan.
   bool ExamineWindow(const uint8_t* window, uint64_t position) {
     if (!result_.header_found) {
       TakeAsReference(window);
-    } else if (std::memcmp(window, reference_.data(), kHeaderSize) != 0) {
+    } else if (std::memcmp(window, reference_.data(), reference_.size()) != 0) {
       return true;
     }
 
@@ -84,26 +71,27 @@ class HeaderScan {
       result_.end = ScanEnd::kAlreadyAtTarget;
       return false;
     }
-    form_.AddOffsetLine(std::to_string(position + kRateByte));
+    form_.AddOffsetLine(std::to_string(position + mpeg::kFrameRateByte));
     return true;
   }
 
   void TakeAsReference(const uint8_t* window) {
-    std::memcpy(reference_.data(), window, kHeaderSize);
+    std::memcpy(reference_.data(), window, reference_.size());
     result_.header_found = true;
-    result_.old_byte = window[kRateByte];
+    result_.old_byte = window[mpeg::kFrameRateByte];
     result_.old_rate_name = RateName(result_.old_byte & 0x0F);
   }
 
   MainWindowOperations& form_;
   ScanResult result_;
-  std::array<uint8_t, kHeaderSize> reference_{};
+  std::array<uint8_t, mpeg::kSequenceHeaderCompared> reference_{};
 };
 
 }  // namespace
 
-ScanResult ScanSequenceHeaders(MainWindowOperations& form, const std::string& path) {
-  return HeaderScan(form, path).Run();
+ScanResult ScanSequenceHeaders(MainWindowOperations& form, const std::string& path,
+                               mpeg::PassVisitor* alongside) {
+  return HeaderScan(form, path).Run(alongside);
 }
 
 }  // namespace tolva

@@ -3,34 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mpeg/pass_reader.h"
+#include "mpeg/picture_coding_extension.h"
+#include "mpeg/sequence_extension.h"
+#include "mpeg/sequence_header.h"
+#include "mpeg/start_code_search.h"
+#include "mpeg/start_codes.h"
 #include "platform/exclusive_file.h"
-#include "platform/large_buffer.h"
+#include "platform/random_access_source.h"
 #include "platform/translation.h"
 #include "rewrite/frame_rate_table.h"
 #include "rewrite/main_window_operations.h"
-#include "rewrite/sequence_scan.h"
-#include "rewrite/start_code_search.h"
+#include "rewrite/pass_progress.h"
 
 namespace tolva {
 
 namespace {
-
-constexpr uint8_t kPictureCode = 0x00;
-constexpr uint8_t kSequenceHeaderCode = 0xB3;
-constexpr uint8_t kExtensionCode = 0xB5;
-constexpr uint8_t kPackHeaderCode = 0xBA;
-// Start codes up to this one belong to the video layer (pictures, slices, headers, GOPs); those
-// after it to systems layers (packs, PES packets).
-constexpr uint8_t kLastVideoCode = 0xB8;
-constexpr int kSequenceExtensionId = 1;
-constexpr int kPictureCodingExtensionId = 8;
-// Bytes from the start code on that each structure needs for the fields read from it.
-constexpr size_t kStartCodeBytes = 4;
-constexpr size_t kHeaderFieldBytes = 11;            // up to the end of bit_rate_value
-constexpr size_t kSequenceExtensionBytes = 10;      // up to frame_rate_extension_d
-constexpr size_t kPictureCodingExtensionBytes = 8;  // up to repeat_first_field
-constexpr uint32_t kVariableBitRate = 0x3FFFF;      // MPEG-1's bit_rate_value for "variable"
-constexpr uint64_t kBitRateUnit = 400;
 
 constexpr uint8_t kSyncByte = 0x47;
 constexpr size_t kTransportPacket = 188;
@@ -90,38 +78,35 @@ const char* ContainerName(Container container) {
   return "unknown";
 }
 
-StreamAnalyser::StreamAnalyser(uint64_t chunk_size) : chunk_size_(chunk_size) {}
-
-void StreamAnalyser::Feed(uint64_t start, std::span<const uint8_t> bytes, bool is_final) {
-  if (start == 0) DetectContainer(bytes);
-  if (bytes.size() < kStartCodeBytes) return;
+bool StreamAnalyser::Visit(const mpeg::Pass& pass) {
+  const std::span<const uint8_t> bytes = pass.bytes;
+  if (pass.start == 0) DetectContainer(bytes);
+  if (bytes.size() < mpeg::kStartCodeSize) return true;
   // Windows that begin in this pass's chunk; the overlap's belong to the next pass.
-  const size_t last_window =
-      is_final ? bytes.size() - kStartCodeBytes
-               : std::min<uint64_t>(chunk_size_ - 1, bytes.size() - kStartCodeBytes);
-  // The vector search reads eight bytes from each window it tries; the last few windows of
-  // the buffer are tried one by one.
+  const size_t last_window = pass.is_final
+                                 ? bytes.size() - mpeg::kStartCodeSize
+                                 : std::min(pass.chunk - 1, bytes.size() - mpeg::kStartCodeSize);
+  // The vector search reads kSearchWindow bytes from each window it tries; the last few windows
+  // of the buffer are tried one by one.
+  const bool searchable = bytes.size() >= mpeg::kSearchWindow;
   const size_t searched =
-      bytes.size() >= kHeaderSize ? std::min(last_window, bytes.size() - kHeaderSize) : 0;
-  size_t j =
-      bytes.size() >= kHeaderSize ? NextAnyStartCode(bytes.data(), 0, searched) : kNoStartCode;
-  for (; j != kNoStartCode; j = NextAnyStartCode(bytes.data(), j + 1, searched)) {
-    Examine(start + j, bytes.subspan(j));
+      searchable ? std::min(last_window, bytes.size() - mpeg::kSearchWindow) : 0;
+  size_t j = searchable ? mpeg::NextAnyStartCode(bytes.data(), 0, searched) : mpeg::kNoStartCode;
+  for (; j != mpeg::kNoStartCode; j = mpeg::NextAnyStartCode(bytes.data(), j + 1, searched)) {
+    Examine(pass.start + j, bytes.subspan(j));
   }
-  const size_t tail = bytes.size() >= kHeaderSize ? searched + 1 : 0;
-  for (size_t k = tail; k <= last_window; ++k) {
+  for (size_t k = searchable ? searched + 1 : 0; k <= last_window; ++k) {
     if (bytes[k] == 0x00 && bytes[k + 1] == 0x00 && bytes[k + 2] == 0x01) {
-      Examine(start + k, bytes.subspan(k));
+      Examine(pass.start + k, bytes.subspan(k));
     }
   }
+  return true;
 }
 
 void StreamAnalyser::DetectContainer(std::span<const uint8_t> first_bytes) {
   if (HasPackets(first_bytes, kTransportPacket, 0) || HasPackets(first_bytes, kM2tsPacket, 4)) {
     report_.container = Container::kTransport;
-  } else if (first_bytes.size() >= kStartCodeBytes && first_bytes[0] == 0x00 &&
-             first_bytes[1] == 0x00 && first_bytes[2] == 0x01 &&
-             first_bytes[3] == kPackHeaderCode) {
+  } else if (mpeg::StartsWithCode(first_bytes, mpeg::kPackStartCode)) {
     report_.container = Container::kProgram;
   }
 }
@@ -130,27 +115,26 @@ void StreamAnalyser::Examine(uint64_t position, std::span<const uint8_t> rest) {
   const uint8_t code = rest[3];
   if (!first_code_seen_) {
     first_code_seen_ = true;
-    first_code_is_video_ = code <= kLastVideoCode;
+    first_code_is_video_ = code <= mpeg::kLastVideoStartCode;
   }
   if (awaiting_sequence_extension_) {
     awaiting_sequence_extension_ = false;
-    const bool is_extension = code == kExtensionCode && rest.size() > kStartCodeBytes &&
-                              rest[4] >> 4 == kSequenceExtensionId;
-    report_.mpeg = is_extension ? 2 : 1;
-    if (is_extension && rest.size() >= kSequenceExtensionBytes) {
-      report_.progressive_sequence = ((rest[5] >> 3) & 1) != 0;
-      bit_rate_extension_ = ((rest[6] & 0x1F) << 7) | (rest[7] >> 1);
-      report_.frame_rate_extension = FrameRateExtension{(rest[9] >> 5) & 0x03, rest[9] & 0x1F};
+    report_.mpeg = mpeg::StartsWithExtension(rest, mpeg::kSequenceExtensionId) ? 2 : 1;
+    if (const auto extension = mpeg::ParseSequenceExtension(rest)) {
+      report_.progressive_sequence = extension->progressive_sequence;
+      bit_rate_extension_ = extension->bit_rate_extension;
+      report_.frame_rate_extension =
+          FrameRateExtension{extension->frame_rate_extension_n, extension->frame_rate_extension_d};
     }
   }
   switch (code) {
-    case kSequenceHeaderCode:
+    case mpeg::kSequenceHeaderCode:
       SequenceHeader(position, rest);
       break;
-    case kPictureCode:
+    case mpeg::kPictureStartCode:
       ++report_.pictures;
       break;
-    case kExtensionCode:
+    case mpeg::kExtensionStartCode:
       Extension(rest);
       break;
     default:
@@ -159,22 +143,22 @@ void StreamAnalyser::Examine(uint64_t position, std::span<const uint8_t> rest) {
 }
 
 void StreamAnalyser::SequenceHeader(uint64_t position, std::span<const uint8_t> rest) {
-  if (rest.size() < kHeaderSize) return;  // cut by the end of the file: not a header
+  // Cut by the end of the file: not a header.
+  const std::optional<mpeg::SequenceHeader> header = mpeg::ParseSequenceHeader(rest);
+  if (!header) return;
   ++report_.sequence_headers;
   HeaderBytes bytes{};
-  std::copy_n(rest.begin(), kHeaderSize, bytes.begin());
+  std::copy_n(rest.begin(), bytes.size(), bytes.begin());
   if (!report_.first_header) {
     FirstHeader first;
     first.offset = position;
     first.bytes = bytes;
-    first.width = (rest[4] << 4) | (rest[5] >> 4);
-    first.height = ((rest[5] & 0x0F) << 8) | rest[6];
-    first.aspect_code = rest[7] >> 4;
-    first.rate_code = rest[7] & 0x0F;
+    first.width = header->horizontal_size;
+    first.height = header->vertical_size;
+    first.aspect_code = header->aspect_ratio_information;
+    first.rate_code = header->frame_rate_code;
     first.rate = RateName(first.rate_code);
-    if (rest.size() >= kHeaderFieldBytes) {
-      bit_rate_value_ = (uint32_t{rest[8]} << 10) | (uint32_t{rest[9]} << 2) | (rest[10] >> 6);
-    }
+    bit_rate_value_ = header->bit_rate_value;
     report_.first_header = first;
     ++report_.identical_headers;
     awaiting_sequence_extension_ = true;
@@ -187,21 +171,20 @@ void StreamAnalyser::SequenceHeader(uint64_t position, std::span<const uint8_t> 
   auto group = std::find_if(report_.other_headers.begin(), report_.other_headers.end(),
                             [&](const HeaderGroup& g) { return g.bytes == bytes; });
   if (group == report_.other_headers.end()) {
-    report_.other_headers.push_back({bytes, 0, bytes[kRateByte] & 0x0F});
+    report_.other_headers.push_back({bytes, 0, header->frame_rate_code});
     group = report_.other_headers.end() - 1;
   }
   ++group->count;
 }
 
 void StreamAnalyser::Extension(std::span<const uint8_t> rest) {
-  if (rest.size() < kPictureCodingExtensionBytes || rest[4] >> 4 != kPictureCodingExtensionId) {
-    return;
-  }
-  if ((rest[7] >> 7) & 1) ++report_.top_field_first;
-  if ((rest[7] >> 1) & 1) ++report_.repeat_first_field;
+  const auto extension = mpeg::ParsePictureCodingExtension(rest);
+  if (!extension) return;
+  if (extension->top_field_first) ++report_.top_field_first;
+  if (extension->repeat_first_field) ++report_.repeat_first_field;
 }
 
-StreamReport StreamAnalyser::Finish(uint64_t size) {
+StreamReport StreamAnalyser::Finish(uint64_t size) const {
   StreamReport report = report_;
   report.size = size;
   if (report.container == Container::kUnknown && first_code_is_video_) {
@@ -211,9 +194,11 @@ StreamReport StreamAnalyser::Finish(uint64_t size) {
   if (report.first_header && bit_rate_value_) {
     if (report.mpeg == 2) {
       report.first_header->bit_rate =
-          ((uint64_t{bit_rate_extension_} << 18) | *bit_rate_value_) * kBitRateUnit;
-    } else if (*bit_rate_value_ != kVariableBitRate) {
-      report.first_header->bit_rate = uint64_t{*bit_rate_value_} * kBitRateUnit;
+          ((uint64_t{bit_rate_extension_} << mpeg::sequence_header::kBitRateValue.width) |
+           *bit_rate_value_) *
+          mpeg::kBitRateUnit;
+    } else if (*bit_rate_value_ != mpeg::kVariableBitRate) {
+      report.first_header->bit_rate = uint64_t{*bit_rate_value_} * mpeg::kBitRateUnit;
     }
   }
 
@@ -234,33 +219,16 @@ StreamReport StreamAnalyser::Finish(uint64_t size) {
 }
 
 StreamReport AnalyseStream(MainWindowOperations& form, const std::string& path) {
-  auto file = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kRead);
-  const uint64_t size = file.Size();
-  const uint64_t final_pass = size / kChunkSize;
-  const size_t final_bytes = static_cast<size_t>(size % kChunkSize);
-  platform::LargeBuffer buffer(size >= kChunkSize ? kChunkSize + kOverlap : final_bytes);
-  StreamAnalyser analyser(kChunkSize);
-  for (uint64_t pass = 0; pass <= final_pass; ++pass) {
-    form.SetProgress(static_cast<int>((pass + 1) * 100 / (final_pass + 1)));
-    form.ProcessMessages();
-    const bool is_final = pass == final_pass;
-    const size_t wanted = is_final ? final_bytes : kChunkSize + kOverlap;
-    const size_t got = file.ReadAt(pass * kChunkSize, buffer.First(wanted));
-    analyser.Feed(pass * kChunkSize, std::span<const uint8_t>(buffer.data(), got), is_final);
-  }
-  return analyser.Finish(size);
+  const auto file = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kRead);
+  StreamAnalyser analyser;
+  mpeg::ReadPasses(file, {&analyser}, GaugeProgress(form));
+  return analyser.Finish(file.Size());
 }
 
 StreamReport AnalyseBytes(std::span<const uint8_t> bytes, uint64_t chunk_size) {
-  StreamAnalyser analyser(chunk_size);
-  const uint64_t final_pass = bytes.size() / chunk_size;
-  for (uint64_t pass = 0; pass <= final_pass; ++pass) {
-    const uint64_t start = pass * chunk_size;
-    const bool is_final = pass == final_pass;
-    const uint64_t wanted = is_final ? bytes.size() - start : chunk_size + kOverlap;
-    const size_t got = static_cast<size_t>(std::min<uint64_t>(wanted, bytes.size() - start));
-    analyser.Feed(start, bytes.subspan(static_cast<size_t>(start), got), is_final);
-  }
+  const platform::MemorySource source(bytes);
+  StreamAnalyser analyser;
+  mpeg::ReadPasses(source, {&analyser}, nullptr, chunk_size);
   return analyser.Finish(bytes.size());
 }
 

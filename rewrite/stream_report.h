@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "mpeg/pass_reader.h"
+
 namespace tolva {
 
 class MainWindowOperations;
@@ -69,17 +71,15 @@ struct StreamReport {
   std::vector<std::string> warnings;  // what a conversion cannot do for this file
 };
 
-// Analyses bytes handed over pass by pass, as the scan reads them: each pass starts at a
-// multiple of the chunk size and holds up to `overlap` bytes more than the chunk.
-class StreamAnalyser {
+// Analyses a file pass by pass, as the pass reader hands them over; it may share the read with
+// the scan.
+class StreamAnalyser : public mpeg::PassVisitor {
  public:
-  explicit StreamAnalyser(uint64_t chunk_size);
-
-  // One pass: `bytes` from position `start` on. Start codes are taken where they begin inside
-  // this pass's chunk (or anywhere in `bytes` when `is_final`), so each is taken once.
-  void Feed(uint64_t start, std::span<const uint8_t> bytes, bool is_final);
-  // The report of a file of `size` bytes, fed whole.
-  StreamReport Finish(uint64_t size);
+  // Start codes are taken where they begin inside a pass's own chunk (anywhere in its bytes in
+  // the final pass), so each is taken once. Always wants the next pass.
+  bool Visit(const mpeg::Pass& pass) override;
+  // The report of a file of `size` bytes, visited whole.
+  StreamReport Finish(uint64_t size) const;
 
  private:
   void Examine(uint64_t position, std::span<const uint8_t> rest);
@@ -87,7 +87,6 @@ class StreamAnalyser {
   void Extension(std::span<const uint8_t> rest);
   void DetectContainer(std::span<const uint8_t> first_bytes);
 
-  uint64_t chunk_size_;
   StreamReport report_;
   std::optional<uint32_t> bit_rate_value_;  // of the first header, when the file holds it
   uint32_t bit_rate_extension_ = 0;         // its high 12 bits, from the sequence extension
@@ -102,6 +101,6 @@ class StreamAnalyser {
 StreamReport AnalyseStream(MainWindowOperations& form, const std::string& path);
 
 // Analyses bytes held in memory, in passes of `chunk_size` bytes with the scan's overlap.
-StreamReport AnalyseBytes(std::span<const uint8_t> bytes, uint64_t chunk_size);
+StreamReport AnalyseBytes(std::span<const uint8_t> bytes, uint64_t chunk_size = mpeg::kChunkSize);
 
 }  // namespace tolva

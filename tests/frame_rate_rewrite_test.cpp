@@ -11,7 +11,9 @@
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/frame_rate_rewrite.h"
 #include "rewrite/restore_file.h"
+#include "rewrite/stream_report.h"
 #include "tests/support/fake_main_window.h"
+#include "tests/support/scoped_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {
@@ -255,6 +257,82 @@ TEST(TheRewrite, refusesToRunWithoutAChosenRate) {
   EXPECT_THROW(ChangeFrameRate(form, path), Error);
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_FALSE(Exists(video.restore_file));
+}
+
+}  // namespace
+}  // namespace tolva::test
+
+namespace tolva::test {
+namespace {
+
+// A video of three passes: headers in the first and second, and a picture that repeats a field,
+// which the report warns of.
+Bytes ThreePassVideo() {
+  constexpr size_t kChunk = 10 * 1024 * 1024;
+  Bytes bytes(2 * kChunk + 100, 0x40);
+  const Bytes header = SequenceHeader(4, 3);
+  const Bytes repeating = {0x00, 0x00, 0x01, 0xB5, 0x8F, 0xFF, 0xF3, 0x43, 0x80};
+  std::copy(header.begin(), header.end(), bytes.begin());
+  std::copy(repeating.begin(), repeating.end(), bytes.begin() + 200);
+  std::copy(header.begin(), header.end(), bytes.begin() + kChunk + 50);
+  return bytes;
+}
+
+TEST(AConversionWithACheck, readsTheFileOnceAndAsksBeforeAnythingIsWritten) {
+  for (const bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    TempDir dir;
+    const std::string path = dir.File("movie.m2v");
+    const Bytes before = ThreePassVideo();
+    WriteFile(path, before);
+    FakeMainWindow form;
+    ScopedFaults counted;
+    int asked = 0;
+    const ChangeOutcome outcome = ChangeFrameRate(form, path, [&](const StreamReport& report) {
+      ++asked;
+      EXPECT_EQ(report.identical_headers, 2u);
+      EXPECT_EQ(report.repeat_first_field, 1u);
+      EXPECT_EQ(report.warnings.size(), 1u);
+      EXPECT_EQ(counted.Calls(platform::FileCall::kWriteByte), 0);
+      return accepted;
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(counted.Calls(platform::FileCall::kRead), 3) << "one read a pass, and no more";
+    if (accepted) {
+      EXPECT_EQ(outcome, ChangeOutcome::kConverted);
+      EXPECT_EQ(GetBytes(path, 7, 1), Bytes{0x31});
+      EXPECT_EQ(form.Lines(), (std::vector<std::string>{"52", "7", "10485817"}));
+    } else {
+      EXPECT_EQ(outcome, ChangeOutcome::kRefused);
+      EXPECT_EQ(ReadFile(path), before);
+      EXPECT_FALSE(std::filesystem::exists(dir.File("movie(fps).ini")));
+    }
+  }
+}
+
+// A scan that ends at the first header converts nothing: there is nothing to check.
+TEST(AConversionWithACheck, isNotAskedWhenTheScanEndsEarly) {
+  TempDir dir;
+  const std::string path = dir.File("movie.m2v");
+  WriteFile(path, ThreePassVideo());
+  FakeMainWindow form;
+  form.check_only = true;
+  bool asked = false;
+  EXPECT_EQ(ChangeFrameRate(form, path,
+                            [&](const StreamReport&) {
+                              asked = true;
+                              return true;
+                            }),
+            ChangeOutcome::kCheckOnly);
+  form.check_only = false;
+  form.ChooseRate(4);
+  EXPECT_EQ(ChangeFrameRate(form, path,
+                            [&](const StreamReport&) {
+                              asked = true;
+                              return true;
+                            }),
+            ChangeOutcome::kAlreadyAtTarget);
+  EXPECT_FALSE(asked);
 }
 
 }  // namespace

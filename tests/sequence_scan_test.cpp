@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "mpeg/start_code_search.h"
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
 #include "rewrite/change_frame_rate.h"
@@ -229,13 +230,13 @@ TEST(StartCodeSearch, findsEveryStartCodeUpToTheLastWindow) {
   const Bytes bytes = {0x00, 0x01, 0xB3, 0x00, 0x00, 0x01, 0xB3, 0x00, 0x00, 0x01,
                        0xB3, 0xB3, 0x00, 0x00, 0x01, 0xB3, 1,    2,    3,    4};
   std::vector<size_t> found;
-  ForEachStartCode(bytes, 100, [&](size_t j) {
+  mpeg::ForEachStartCode(bytes, 100, [&](size_t j) {
     found.push_back(j);
     return true;
   });
   EXPECT_EQ(found, (std::vector<size_t>{3, 7, 12}));  // 12 is the last whole window
   found.clear();
-  ForEachStartCode(bytes, 11, [&](size_t j) {
+  mpeg::ForEachStartCode(bytes, 11, [&](size_t j) {
     found.push_back(j);
     return true;
   });

@@ -4,13 +4,15 @@
 
 #include <random>
 
+#include "mpeg/start_code_search.h"
 #include "rewrite/sequence_scan.h"
-#include "rewrite/start_code_search.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {
 namespace {
+
+using namespace tolva::mpeg;
 
 const Bytes kCode = {0x00, 0x00, 0x01, 0xB3};
 

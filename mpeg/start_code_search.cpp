@@ -1,4 +1,4 @@
-#include "rewrite/start_code_search.h"
+#include "mpeg/start_code_search.h"
 
 #include <bit>
 #include <initializer_list>
@@ -11,7 +11,7 @@
 #define TOLVA_X86 1
 #endif
 
-namespace tolva {
+namespace tolva::mpeg {
 
 namespace {
 
@@ -188,4 +188,4 @@ size_t NextAnyStartCode(const uint8_t* data, size_t from, size_t last) {
   return search(data, from, last);
 }
 
-}  // namespace tolva
+}  // namespace tolva::mpeg

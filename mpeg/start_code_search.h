@@ -1,13 +1,17 @@
-// Finding the sequence-header start code 00 00 01 B3 in a buffer at memory speed.
+// Finding start codes in a buffer at memory speed: the sequence header's, 00 00 01 B3, or any.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
-namespace tolva {
+namespace tolva::mpeg {
 
 inline constexpr size_t kNoStartCode = SIZE_MAX;
+// The bytes the search reads from each window it tries.
+inline constexpr size_t kSearchWindow = 8;
 
 // The first j in [from, last] where data[j..j+3] is 00 00 01 B3, or kNoStartCode.
 // data[j..j+7] must be readable for every j up to `last`. Uses AVX2 where the processor has it,
@@ -31,4 +35,18 @@ enum class StartCodes { kSequenceHeader, kAny };
 size_t NextStartCodeWith(StartCodeKernel kernel, const uint8_t* data, size_t from, size_t last,
                          StartCodes which = StartCodes::kSequenceHeader);
 
-}  // namespace tolva
+// Calls visit(j) for every window start j in 0..last_window (and no further than a whole
+// kSearchWindow fits in `bytes`) whose first four bytes are 00 00 01 B3, in increasing order,
+// until visit returns false. Returns false when visit stopped it.
+template <typename Visit>
+bool ForEachStartCode(std::span<const uint8_t> bytes, size_t last_window, Visit&& visit) {
+  if (bytes.size() < kSearchWindow) return true;
+  const size_t last = std::min(last_window, bytes.size() - kSearchWindow);
+  for (size_t j = NextStartCode(bytes.data(), 0, last); j != kNoStartCode;
+       j = NextStartCode(bytes.data(), j + 1, last)) {
+    if (!visit(j)) return false;
+  }
+  return true;
+}
+
+}  // namespace tolva::mpeg
