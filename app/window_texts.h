@@ -2,7 +2,8 @@
 // are shown through Tr, in the user's language.
 #pragma once
 
-#include "platform/translation.h"
+#include "text/translation.h"
+#include "text/version.h"
 
 namespace tolva::app {
 
@@ -18,7 +19,7 @@ inline constexpr char kAboutMenuCaption[] = N_("バージョン情報");
 
 // The About window.
 inline constexpr char kAboutCaption[] = N_("バージョン情報");
-inline constexpr char kNameAndVersion[] = "Tolva v0.10";
+inline constexpr char kNameAndVersion[] = "Tolva v" TOLVA_VERSION;
 inline constexpr char kCreditLine[] = N_("Tolva 開発チーム");
 // The link to the manual; its path would not fit the window, so the link shows this name.
 inline constexpr char kManualLinkCaption[] = N_("Tolva のマニュアル");

@@ -3,7 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "platform/translation.h"
+#include "text/translation.h"
+#include "text/version.h"
 
 namespace tolva::cli {
 
@@ -154,6 +155,6 @@ std::string HelpText() {
       "  2  コマンドラインが正しくありません。何もしていません\n");
 }
 
-std::string VersionText() { return "tolva-cli 0.10\n"; }
+std::string VersionText() { return "tolva-cli " TOLVA_VERSION "\n"; }
 
 }  // namespace tolva::cli

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "platform/translation.h"
+#include "text/translation.h"
 
 namespace tolva::cli {
 

@@ -9,10 +9,10 @@
 #include "cli/console.h"
 #include "cli/report_format.h"
 #include "cli/terminal_window.h"
-#include "platform/translation.h"
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/restore.h"
 #include "rewrite/stream_report.h"
+#include "text/translation.h"
 
 namespace tolva::cli {
 

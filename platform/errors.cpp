@@ -1,8 +1,8 @@
 #include "platform/errors.h"
 
-#include "platform/translation.h"
+#include "text/translation.h"
 
-namespace tolva {
+namespace tolva::platform {
 
 FileOpenError::FileOpenError(const std::string& path)
     : Error(Format(Tr("ファイル %s は開けません"), {path})) {}
@@ -59,4 +59,4 @@ std::string IoErrorMessage(int code) {
 
 IoError UnmappedIoError(int code) { return IoError(code, GenericIoMessage(code)); }
 
-}  // namespace tolva
+}  // namespace tolva::platform

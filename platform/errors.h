@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolva {
+namespace tolva::platform {
 
 // Base of every error that ends an operation and reaches the error report.
 class Error : public std::runtime_error {
@@ -60,4 +60,4 @@ IoError IoErrorFromSystem(int code);
 // The generic "I/O エラー (n)" error for a system code with no message of its own.
 IoError UnmappedIoError(int code);
 
-}  // namespace tolva
+}  // namespace tolva::platform

@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 
-namespace tolva {
+namespace tolva::platform {
 
 namespace {
 // The code with a message of its own for the common failures, 0 for any other errno.
@@ -31,4 +31,4 @@ IoError IoErrorFromSystem(int code) {
   return mapped != 0 ? IoError(mapped) : UnmappedIoError(code);
 }
 
-}  // namespace tolva
+}  // namespace tolva::platform

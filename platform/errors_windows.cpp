@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 
-namespace tolva {
+namespace tolva::platform {
 
 // Windows' own codes 2 to 5 are the program's codes 2 to 5; every other code, the sharing
 // violation (32) and a full disk (112) among them, is shown with its number.
@@ -18,4 +18,4 @@ IoError IoErrorFromSystem(int code) {
   }
 }
 
-}  // namespace tolva
+}  // namespace tolva::platform

@@ -7,9 +7,9 @@
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
-#include "platform/translation.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/restore_file.h"
+#include "text/translation.h"
 
 namespace tolva {
 
@@ -27,8 +27,8 @@ std::string ConversionText(const ScanResult& scan, const char* format) {
   return Format(Tr(format), {scan.old_rate_name, scan.target.name});
 }
 
-Error ChangedSinceScan(const std::string& path) {
-  return Error(Format(Tr("ファイル %s は読み込みの後に変更されました"), {path}));
+platform::Error ChangedSinceScan(const std::string& path) {
+  return platform::Error(Format(Tr("ファイル %s は読み込みの後に変更されました"), {path}));
 }
 
 std::optional<uint64_t> ParsePosition(const std::string& line) {
@@ -50,7 +50,7 @@ RewriteEnd RewriteFrameRate(MainWindowOperations& form, const ScanResult& scan) 
     form.SetPanelText(0, Tr(kNoSequenceHeader));
     return RewriteEnd::kNoHeader;
   }
-  if (!IsChoosableRate(scan.target.code)) throw Error(Tr(kNoTargetChosen));
+  if (!IsChoosableRate(scan.target.code)) throw platform::Error(Tr(kNoTargetChosen));
   if (platform::IsReadOnly(scan.path)) {
     form.ShowMessage(Tr(kReadOnlyFile));
     form.SetPanelText(0, "");
@@ -75,7 +75,7 @@ RewriteEnd RewriteFrameRate(MainWindowOperations& form, const ScanResult& scan) 
     form.SetProgress(static_cast<int>(int64_t{k} * 100 / count));
     const std::string line = form.GetOffsetLine(k);
     const std::optional<uint64_t> position = ParsePosition(line);
-    if (!position) throw ConversionError(line);
+    if (!position) throw platform::ConversionError(line);
     // Every line came from the scan of this very file, so each lies inside it; the test keeps
     // a list changed behind our back from writing past the end.
     if (*position >= scan.size) continue;

@@ -1,7 +1,7 @@
 #include "rewrite/frame_rate_table.h"
 
-#include "platform/translation.h"
 #include "rewrite/main_window_operations.h"
+#include "text/translation.h"
 
 namespace tolva {
 

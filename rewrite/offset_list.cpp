@@ -1,12 +1,12 @@
 #include "rewrite/offset_list.h"
 
 #include "platform/errors.h"
-#include "platform/translation.h"
+#include "text/translation.h"
 
 namespace tolva {
 
 void OffsetList::RequireRoom() const {
-  if (Count() >= capacity_) throw Error(Tr("行を挿入できません"));
+  if (Count() >= capacity_) throw platform::Error(Tr("行を挿入できません"));
 }
 
 void OffsetList::Add(const std::string& line) {
@@ -16,7 +16,7 @@ void OffsetList::Add(const std::string& line) {
 
 void OffsetList::Insert(int index, const std::string& line) {
   RequireRoom();
-  if (index < 0 || index > Count()) throw Error(Tr("行を挿入できません"));
+  if (index < 0 || index > Count()) throw platform::Error(Tr("行を挿入できません"));
   lines_.insert(lines_.begin() + index, line);
 }
 

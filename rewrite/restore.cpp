@@ -10,10 +10,10 @@
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
-#include "platform/translation.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/restore_file.h"
 #include "rewrite/restore_reader.h"
+#include "text/translation.h"
 
 namespace tolva {
 
@@ -27,14 +27,16 @@ std::string NoRestoreFileMessage(const std::string& restore_path) {
 }
 
 // A restore file edited by hand, or meant for another video, must not write outside this one.
-Error PositionOutsideFile(const std::string& line) {
-  return Error(Format(Tr("'%s' はファイルの範囲外の位置です"), {PrintableText(line)}));
+platform::Error PositionOutsideFile(const std::string& line) {
+  return platform::Error(
+      Format(Tr("'%s' はファイルの範囲外の位置です"), {platform::PrintableText(line)}));
 }
 
 // Nor may it write into picture data: movie.m2v and movie.mpv share one restore file, and the
 // positions of one are no headers in the other. Every position must be byte 7 of a header.
-Error PositionNotInHeader(const std::string& line) {
-  return Error(Format(Tr("'%s' はシーケンスヘッダの位置ではありません"), {PrintableText(line)}));
+platform::Error PositionNotInHeader(const std::string& line) {
+  return platform::Error(
+      Format(Tr("'%s' はシーケンスヘッダの位置ではありません"), {platform::PrintableText(line)}));
 }
 
 bool IsRateByteOfHeader(const platform::ExclusiveFile& video, uint64_t position) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/translation.h"
+#include "text/translation.h"
 
 namespace tolva {
 

@@ -185,7 +185,7 @@ uint8_t RestoreFileReader::ReadRestoreByte() {
   SkipRestOfLine(c);
 
   const std::optional<int64_t> value = number.Result();
-  if (!value) throw IoError(kIoInvalidNumber);
+  if (!value) throw platform::IoError(platform::kIoInvalidNumber);
   return static_cast<uint8_t>(*value & 0xFF);
 }
 
@@ -214,7 +214,7 @@ std::optional<int64_t> RestoreFileReader::NextPosition() {
   }
   last_line_ = excerpt.Text();
   const std::optional<int64_t> value = number.Result();
-  if (!value) throw ConversionError(last_line_);
+  if (!value) throw platform::ConversionError(last_line_);
   return value;
 }
 

@@ -7,9 +7,9 @@
 #include "mpeg/sequence_header.h"
 #include "mpeg/start_code_search.h"
 #include "platform/exclusive_file.h"
-#include "platform/translation.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/pass_progress.h"
+#include "text/translation.h"
 
 namespace tolva {
 

@@ -11,10 +11,10 @@
 #include "mpeg/start_codes.h"
 #include "platform/exclusive_file.h"
 #include "platform/random_access_source.h"
-#include "platform/translation.h"
 #include "rewrite/frame_rate_table.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/pass_progress.h"
+#include "text/translation.h"
 
 namespace tolva {
 

@@ -23,8 +23,8 @@
 #include "app/qt/Unit2.h"
 #include "app/qt/gauge.h"
 #include "app/window_texts.h"
-#include "platform/language.h"
 #include "tests/support/temp_dir.h"
+#include "text/language.h"
 
 using tolva::test::Bytes;
 using tolva::test::TempDir;
@@ -477,7 +477,7 @@ class AppTest : public QObject {
     QVERIFY(Form2->isVisible());
     QCOMPARE(Form2->windowTitle(), QString("バージョン情報"));
     QCOMPARE(Form2->size(), QSize(351, 100));
-    QCOMPARE(Form2->Label1->text(), QString("Tolva v0.10"));
+    QCOMPARE(Form2->Label1->text(), QString("Tolva v" TOLVA_VERSION));
     QCOMPARE(Form2->Label3->text(), QString::fromUtf8(tolva::app::kManualLinkCaption));
     QVERIFY(Form2->ManualUrl().isLocalFile());
     QVERIFY(Form2->ManualUrl().toLocalFile().endsWith("/doc/manual.html"));

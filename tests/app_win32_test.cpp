@@ -18,10 +18,10 @@
 #include "app/win32/command_line.h"
 #include "app/win32/text.h"
 #include "app/window_texts.h"
-#include "platform/language.h"
 #include "platform/wide_path.h"
 #include "rewrite/frame_rate_table.h"
 #include "tests/support/temp_dir.h"
+#include "text/language.h"
 
 namespace tolva::test {
 namespace {

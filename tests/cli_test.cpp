@@ -11,6 +11,7 @@
 #include "rewrite/change_frame_rate.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/temp_dir.h"
+#include "text/version.h"
 
 extern char** environ;
 
@@ -220,7 +221,7 @@ TEST(TheCli, documentsItselfAndItsExitStatus) {
   EXPECT_NE(help.out.find("終了ステータス"), std::string::npos);
   const CliRun version = RunCli(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "tolva-cli 0.10\n");
+  EXPECT_EQ(version.out, "tolva-cli " TOLVA_VERSION "\n");
 }
 
 }  // namespace

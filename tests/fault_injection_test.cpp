@@ -61,7 +61,7 @@ TEST(AFailingRestoreFile, leavesTheVideoByteIdenticalAndNoFileBehind) {
       try {
         ChangeFrameRate(form, video);
         ADD_FAILURE() << "no error";
-      } catch (const IoError& e) {
+      } catch (const platform::IoError& e) {
         EXPECT_EQ(e.code(), c.code);
         EXPECT_EQ(e.what(), c.text);
       }
@@ -149,7 +149,7 @@ TEST(AFailingRestoreFileRead, endsTheRestoreBeforeAnyWrite) {
   form.current_path = video;
   ScopedFaults faults;
   faults.Fail(Call::kReadText, 1, kSystemDeviceError);
-  EXPECT_THROW(RestoreFrameRate(form), IoError);
+  EXPECT_THROW(RestoreFrameRate(form), platform::IoError);
   EXPECT_EQ(faults.Calls(Call::kWriteByte), 0);
   EXPECT_EQ(ReadFile(video), Video());
   EXPECT_EQ(form.panels[0], "復元中");
@@ -163,7 +163,7 @@ TEST(AFailingOpenForWriting, leavesTheVideoAndNoRestoreFile) {
   ScopedFaults faults;
   faults.Fail(Call::kOpen, 2,
               kSystemAccessDenied);  // the scan's open succeeds, the rewrite's fails
-  EXPECT_THROW(ChangeFrameRate(form, video), FileOpenError);
+  EXPECT_THROW(ChangeFrameRate(form, video), platform::FileOpenError);
   EXPECT_EQ(ReadFile(video), Video());
   EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
@@ -182,7 +182,7 @@ TEST(AFailingFlushOfTheVideo, isAnErrorAndNoCompletionTextIsShown) {
     try {
       operation();
       ADD_FAILURE() << "no error";
-    } catch (const IoError& e) {
+    } catch (const platform::IoError& e) {
       EXPECT_EQ(e.code(), kSystemDeviceError);
       EXPECT_EQ(e.what(), GenericIoText(kSystemDeviceError));
     }

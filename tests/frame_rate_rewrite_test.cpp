@@ -148,7 +148,7 @@ TEST(TheRewrite, leavesAFileHeldByAnotherProgramUntouched) {
   // Another program takes the file between the scan and the rewrite.
   std::optional<platform::ExclusiveFile> other =
       platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kRead);
-  EXPECT_THROW(RewriteFrameRate(form, scan), FileOpenError);
+  EXPECT_THROW(RewriteFrameRate(form, scan), platform::FileOpenError);
   other.reset();
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(form.panels[0], kGettingRateInfo);
@@ -182,7 +182,7 @@ TEST(TheRewrite, writesNothingWhenTheFileChangedAfterTheScan) {
     const ScanResult scan = ScanSequenceHeaders(form, path);
     change(path, before);
     const Bytes changed = ReadFile(path);
-    EXPECT_THROW(RewriteFrameRate(form, scan), Error);
+    EXPECT_THROW(RewriteFrameRate(form, scan), platform::Error);
     EXPECT_EQ(ReadFile(path), changed);
     EXPECT_FALSE(Exists(video.restore_file));
     EXPECT_TRUE(form.messages.empty());
@@ -209,8 +209,8 @@ TEST(TheRewrite, leavesTheVideoByteIdenticalWhenNoRestoreFileCanBeMade) {
   try {
     ChangeFrameRate(form, path);
     FAIL();
-  } catch (const IoError& e) {
-    EXPECT_EQ(e.code(), kIoAccessDenied);
+  } catch (const platform::IoError& e) {
+    EXPECT_EQ(e.code(), platform::kIoAccessDenied);
     EXPECT_STREQ(e.what(), "ファイルへのアクセスが拒否されました");
   }
   EXPECT_EQ(ReadFile(path), before);
@@ -227,7 +227,7 @@ TEST(TheRewrite, writesNothingWhenTheOldByteFindsNoRoomInTheList) {
   const Bytes& before = video.before;
   FakeMainWindow form;
   form.offsets = OffsetList(2);
-  EXPECT_THROW(ChangeFrameRate(form, path), Error);
+  EXPECT_THROW(ChangeFrameRate(form, path), platform::Error);
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_FALSE(Exists(video.restore_file));
 }
@@ -254,7 +254,7 @@ TEST(TheRewrite, refusesToRunWithoutAChosenRate) {
   const Bytes& before = video.before;
   FakeMainWindow form;
   form.checked_rates = {};
-  EXPECT_THROW(ChangeFrameRate(form, path), Error);
+  EXPECT_THROW(ChangeFrameRate(form, path), platform::Error);
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_FALSE(Exists(video.restore_file));
 }

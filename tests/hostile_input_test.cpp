@@ -54,7 +54,7 @@ TEST(AHostileVideoPath, endsWithAMessageOrAnErrorAndTouchesNothing) {
     SCOPED_TRACE(path);
     FakeMainWindow form;
     if (!wanted) {
-      EXPECT_THROW(ChangeFrameRate(form, path), FileOpenError);
+      EXPECT_THROW(ChangeFrameRate(form, path), platform::FileOpenError);
       continue;
     }
     EXPECT_EQ(ChangeFrameRate(form, path), *wanted);
@@ -82,7 +82,7 @@ TEST(AFileOfNothingButHeaders, fillsTheOffsetListAndIsLeftUntouched) {
   try {
     ChangeFrameRate(form, video);
     FAIL() << "no error";
-  } catch (const Error& e) {
+  } catch (const platform::Error& e) {
     EXPECT_STREQ(e.what(), "行を挿入できません");
   }
   EXPECT_EQ(form.OffsetLineCount(), kMaxOffsetLines);
@@ -145,7 +145,7 @@ TEST(AHostileRestoreFile, neverWritesOutsideTheVideoNorRunsOutOfMemory) {
     try {
       EXPECT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
       EXPECT_STREQ("", c.error);
-    } catch (const Error& e) {
+    } catch (const platform::Error& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
     }
     EXPECT_LT(PeakKib() - peak_before, 64 * 1024);  // bounded, whatever the file holds

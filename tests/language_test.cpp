@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "platform/language.h"
-#include "platform/translation.h"
 #include "rewrite/frame_rate_table.h"
+#include "text/language.h"
+#include "text/translation.h"
 
 namespace tolva::test {
 namespace {
@@ -62,14 +62,15 @@ TEST_F(InEnglish, everyTextComesFromTheCatalogue) {
   EXPECT_STREQ(Tr("終わりました"), "Done.");
   EXPECT_STREQ(TrIn("info", "フレームレート"), "rate");
   EXPECT_STREQ(Tr("フレームレート"), "Frame rate");  // the same text without the context
-  EXPECT_STREQ(IoError(kIoFileNotFound).what(), "File not found");
-  EXPECT_STREQ(IoError(28, Format(Tr("I/O エラー (%d)"), {"28"})).what(), "I/O error (28)");
-  EXPECT_STREQ(FileOpenError("/v/a.m2v").what(), "Cannot open the file /v/a.m2v");
+  EXPECT_STREQ(platform::IoError(platform::kIoFileNotFound).what(), "File not found");
+  EXPECT_STREQ(platform::IoError(28, Format(Tr("I/O エラー (%d)"), {"28"})).what(),
+               "I/O error (28)");
+  EXPECT_STREQ(platform::FileOpenError("/v/a.m2v").what(), "Cannot open the file /v/a.m2v");
   EXPECT_EQ(RateName(9), "other");
   EXPECT_STREQ(Tr("カタログにない文"), "カタログにない文");  // shown as it is
   SetLanguage(ja);
   EXPECT_STREQ(Tr("終わりました"), "終わりました");
-  EXPECT_STREQ(FileOpenError("/v/a.m2v").what(), "ファイル /v/a.m2v は開けません");
+  EXPECT_STREQ(platform::FileOpenError("/v/a.m2v").what(), "ファイル /v/a.m2v は開けません");
 }
 
 TEST(AFormat, fillsItsPlaceholdersInOrder) {

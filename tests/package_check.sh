@@ -43,8 +43,10 @@ for page in tolva tolva-cli; do
 done
 
 # The installed programs.
-expect_eq "tolva-cli --version" "tolva-cli 0.10" "$("$root/usr/bin/tolva-cli" --version)"
-expect_eq "tolva --version" "tolva 0.10" "$("$root/usr/bin/tolva" --version)"
+# The version the package's name carries, which project() gave both.
+version=$(basename "$DEB" | sed -n 's/^tolva_\(.*\)_amd64\.deb$/\1/p')
+expect_eq "tolva-cli --version" "tolva-cli $version" "$("$root/usr/bin/tolva-cli" --version)"
+expect_eq "tolva --version" "tolva $version" "$("$root/usr/bin/tolva" --version)"
 cp "$FIXTURES/mpeg2_720x480_2997_16x9.m2v" "$work/movie.m2v"
 "$root/usr/bin/tolva-cli" convert --quiet --rate 25 "$work/movie.m2v"
 expect_eq "installed tolva-cli converts" "movie.m2v: 25fps" \

@@ -61,13 +61,14 @@ TEST(AnIoError, carriesTheCodeAndTextOfTheFailure) {
       {EISCONN, 106, "I/O エラー (106)"},  // nor is its 106 "not a number"
   };
   for (const Case& c : cases) {
-    const IoError error = IoErrorFromSystem(c.err);
+    const platform::IoError error = platform::IoErrorFromSystem(c.err);
     EXPECT_EQ(error.code(), c.code) << c.err;
     EXPECT_STREQ(error.what(), c.text) << c.err;
   }
-  EXPECT_STREQ(IoError(kIoInvalidNumber).what(), "入力値が数値ではありません");
-  EXPECT_STREQ(IoError(kIoDiskFull).what(), "ディスクがいっぱいです");
-  EXPECT_STREQ(IoError(kIoReadPastEnd).what(), "ファイルの末尾以降を読み込みました");
+  EXPECT_STREQ(platform::IoError(platform::kIoInvalidNumber).what(), "入力値が数値ではありません");
+  EXPECT_STREQ(platform::IoError(platform::kIoDiskFull).what(), "ディスクがいっぱいです");
+  EXPECT_STREQ(platform::IoError(platform::kIoReadPastEnd).what(),
+               "ファイルの末尾以降を読み込みました");
 }
 
 TEST(ASharedReadFile, letsOtherReadersInButNotAWriterHoldingALock) {
@@ -79,13 +80,13 @@ TEST(ASharedReadFile, letsOtherReadersInButNotAWriterHoldingALock) {
   one.Close();
   const int fd = ::open(path.c_str(), O_RDWR);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  EXPECT_THROW(platform::SharedReadFile three(path), IoError);
+  EXPECT_THROW(platform::SharedReadFile three(path), platform::IoError);
   ::close(fd);
   try {
     platform::SharedReadFile missing(dir.File("missing"));
     FAIL();
-  } catch (const IoError& e) {
-    EXPECT_EQ(e.code(), kIoFileNotFound);
+  } catch (const platform::IoError& e) {
+    EXPECT_EQ(e.code(), platform::kIoFileNotFound);
   }
 }
 

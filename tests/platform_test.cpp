@@ -106,8 +106,8 @@ TEST(ANewFile, cannotTakeTheNameOfAFolder) {
   try {
     file.Commit();
     ADD_FAILURE() << "committed over a folder";
-  } catch (const IoError& e) {
-    EXPECT_EQ(e.code(), kIoAccessDenied);
+  } catch (const platform::IoError& e) {
+    EXPECT_EQ(e.code(), platform::kIoAccessDenied);
   }
   EXPECT_TRUE(platform::FolderExists(path));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FsPath(dir.path())), {}), 1);

@@ -45,7 +45,7 @@ int SharedReadCode(const std::string& path) {
   try {
     platform::SharedReadFile file(path);
     return 0;
-  } catch (const IoError& e) {
+  } catch (const platform::IoError& e) {
     return e.code();
   }
 }
@@ -112,7 +112,7 @@ TEST(AnExclusiveFile, opensNoDeviceAndNoFolder) {
     ExpectOpenFails(path, Access::kRead);
     ExpectOpenFails(path, Access::kReadWrite);
     FakeMainWindow form;
-    EXPECT_THROW(ChangeFrameRate(form, path), FileOpenError);
+    EXPECT_THROW(ChangeFrameRate(form, path), platform::FileOpenError);
     EXPECT_FALSE(platform::FileExists(path));
   }
 }
@@ -179,7 +179,7 @@ TEST(TheReadOnlyAttribute, refusesTheRewriteAndTheRestore) {
   FakeMainWindow form;
   form.current_path = video;
   EXPECT_EQ(ChangeFrameRate(form, video), ChangeOutcome::kReadOnly);
-  EXPECT_THROW(RestoreFrameRate(form), FileOpenError);
+  EXPECT_THROW(RestoreFrameRate(form), platform::FileOpenError);
   EXPECT_EQ(ReadFile(video), SequenceHeader(4));
   ::SetFileAttributesW(FilePathForApi(video)->c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -196,7 +196,7 @@ TEST(AWindowsErrorCode, isShownWithTheMessageOfItsNumber) {
       {ERROR_SEM_USER_LIMIT, "I/O エラー (106)"},       // nor is its 106 "not a number"
   };
   for (const auto& [code, text] : cases) {
-    const IoError error = IoErrorFromSystem(code);
+    const platform::IoError error = platform::IoErrorFromSystem(code);
     EXPECT_EQ(error.code(), code);
     EXPECT_EQ(error.what(), text);
   }

@@ -26,7 +26,7 @@ Read ReadAll(const std::string& text) {
   try {
     read.byte = reader.ReadRestoreByte();
     while (const auto position = reader.NextPosition()) read.positions.push_back(*position);
-  } catch (const Error& e) {
+  } catch (const platform::Error& e) {
     read.error = e.what();
   }
   return read;

@@ -108,7 +108,7 @@ TEST(TheRestore, stopsAtABadLineWithTheLinesBeforeItRestored) {
     try {
       RestoreFrameRate(s.form);
       ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
+    } catch (const platform::Error& e) {
       EXPECT_EQ(e.what(), c.error);
     }
     EXPECT_EQ(ReadFile(s.video), s.With(c.changes));
@@ -150,7 +150,7 @@ TEST(TheRestore, cannotOpenAReadOnlyOrHeldVideo) {
     try {
       RestoreFrameRate(s.form);
       ADD_FAILURE();
-    } catch (const FileOpenError& e) {
+    } catch (const platform::FileOpenError& e) {
       EXPECT_EQ(e.what(), "ファイル " + s.video + " は開けません");
     }
     held.reset();

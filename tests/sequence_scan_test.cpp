@@ -202,8 +202,8 @@ TEST(TheScan, raisesTheOpenErrorBeforeTouchingAnything) {
   auto held = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kRead);
   FakeMainWindow form;
   form.progress = 42;
-  EXPECT_THROW(ChangeFrameRate(form, path), FileOpenError);
-  EXPECT_THROW(ChangeFrameRate(form, dir.File("missing.m2v")), FileOpenError);
+  EXPECT_THROW(ChangeFrameRate(form, path), platform::FileOpenError);
+  EXPECT_THROW(ChangeFrameRate(form, dir.File("missing.m2v")), platform::FileOpenError);
   EXPECT_EQ(form.progress, 42);
   EXPECT_TRUE(form.panel0_log.empty());
   EXPECT_EQ(form.pumps, 0);
@@ -218,7 +218,7 @@ TEST(TheScan, closesTheFileWhenTheOffsetListOverflows) {
   try {
     ChangeFrameRate(form, path);
     FAIL();
-  } catch (const Error& e) {
+  } catch (const platform::Error& e) {
     EXPECT_STREQ(e.what(), "行を挿入できません");
   }
   EXPECT_NO_THROW(platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kReadWrite));

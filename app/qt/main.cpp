@@ -15,8 +15,9 @@
 #include "app/qt/Unit1.h"
 #include "app/qt/Unit2.h"
 #include "app/window_texts.h"
-#include "platform/language.h"
-#include "platform/translation.h"
+#include "text/language.h"
+#include "text/translation.h"
+#include "text/version.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
       return 0;
     }
     if (arg == "--version") {
-      std::fputs("tolva 0.10\n", stdout);
+      std::fputs("tolva " TOLVA_VERSION "\n", stdout);
       return 0;
     }
   }

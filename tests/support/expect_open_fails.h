@@ -14,7 +14,7 @@ inline void ExpectOpenFails(const std::string& path, platform::ExclusiveFile::Ac
   try {
     platform::ExclusiveFile::Open(path, access);
     ADD_FAILURE() << "opened " << path;
-  } catch (const FileOpenError& e) {
+  } catch (const platform::FileOpenError& e) {
     EXPECT_EQ(std::string(e.what()), "ファイル " + path + " は開けません");
   }
 }

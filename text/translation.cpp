@@ -1,9 +1,9 @@
-#include "platform/translation.h"
+#include "text/translation.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "platform/language.h"
+#include "text/language.h"
 
 // The English catalogue as msgfmt compiled it, built into the program (english_catalogue.cpp,
 // generated from po/en.po).

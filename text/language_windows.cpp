@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/language.h"
+#include "text/language.h"
 
 namespace tolva {
 

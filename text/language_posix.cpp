@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "platform/language.h"
+#include "text/language.h"
 
 namespace tolva {
 

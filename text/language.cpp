@@ -1,4 +1,4 @@
-#include "platform/language.h"
+#include "text/language.h"
 
 #include <atomic>
 
