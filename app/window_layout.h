@@ -1,6 +1,8 @@
 // Where everything lies in the desktop windows, in pixels at 96 DPI, the same in every front end.
 #pragma once
 
+#include <algorithm>
+
 namespace tolva::app {
 
 struct DesignRect {
@@ -34,6 +36,12 @@ inline constexpr int kRateTop = 16;
 inline constexpr int kRateStep = 16;
 inline constexpr int kRateHeight = 17;
 inline constexpr int kRateWidths[] = {121, 41, 33, 113, 41, 41, 113};
+
+// A radio button's width: the designed one, or what a wider font needs for the whole caption,
+// up to the room the group box leaves.
+constexpr int RateButtonWidth(int needed, int designed, int room) {
+  return std::clamp(needed, designed, std::max(designed, room));
+}
 
 // The About window: its client area, and the top-left corner of each label.
 inline constexpr int kAboutClientWidth = 351;

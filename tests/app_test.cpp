@@ -26,6 +26,9 @@
 #include "tests/support/temp_dir.h"
 #include "text/language.h"
 
+using tolva::qt::TForm1;
+using tolva::qt::TForm2;
+using tolva::qt::TGauge;
 using tolva::test::Bytes;
 using tolva::test::TempDir;
 

@@ -411,6 +411,63 @@ TEST_F(TheWindows, closeOnlyOnceTheRunningOperationHasShownItsMessages) {
   EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
+// Every box is owned by the main window, which it keeps disabled: a click on the main window
+// cannot bring it over the box that holds the keyboard.
+TEST_F(TheWindows, ownEveryMessageBoxByTheMainWindow) {
+  TempDir dir;
+  PlaceVideo(dir);
+  MessageBoxWatcher watcher;
+  std::vector<HWND> owners;
+  std::vector<bool> main_enabled;
+  watcher.on_box = [&](HWND box) {
+    owners.push_back(::GetWindow(box, GW_OWNER));
+    main_enabled.push_back(::IsWindowEnabled(form1->Handle()) != FALSE);
+  };
+  Click(form1->Button2);                                     // a message
+  win32::SetWindowText(form1->Label1, dir.File("missing"));  // and an error report
+  Click(form1->Button2);
+  ASSERT_EQ(watcher.boxes.size(), 2u);
+  EXPECT_EQ(owners, (std::vector<HWND>{form1->Handle(), form1->Handle()}));
+  EXPECT_EQ(main_enabled, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(::IsWindowEnabled(form1->Handle()));
+}
+
+// Owned, the About window is hidden with the main window and has no taskbar button of its own.
+TEST_F(TheWindows, ownTheAboutWindowByTheMainWindow) {
+  EXPECT_EQ(::GetWindow(form2->Handle(), GW_OWNER), form1->Handle());
+}
+
+// Enter and Space work from the start: Browse, the first control in tab order, has the focus.
+// After an operation the focus returns to its button only while the main window is active; a
+// user who went to the About window keeps it, and finds the button focused on coming back.
+TEST_F(TheWindows, focusBrowseAtStartAndTheOperationsButtonOnlyInTheActiveWindow) {
+  EXPECT_EQ(::GetFocus(), form1->Button1);
+
+  TempDir dir;
+  PlaceVideo(dir);
+  ::SendMessageW(form1->CheckBox1, BM_SETCHECK, BST_CHECKED, 0);  // no message box
+  form1->About1Click();
+  // While the operation runs (its ProcessMessages handles the timer), the user goes to the
+  // About window.
+  static HWND about = nullptr;
+  about = form2->Handle();
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    ::SetActiveWindow(about);
+  });
+  ::Sleep(20);
+  Click(form1->Button2);
+  ::KillTimer(nullptr, timer);
+  Pump();
+  EXPECT_EQ(form1->PanelText(1), "29.97fps");
+  EXPECT_EQ(::GetActiveWindow(), form2->Handle());
+  EXPECT_NE(::GetFocus(), form1->Button2);
+
+  ::SetActiveWindow(form1->Handle());
+  Pump();
+  EXPECT_EQ(::GetFocus(), form1->Button2);
+}
+
 TEST_F(TheWindows, showTheAboutWindowCentredFirstThenWhereItWasLeft) {
   const HWND main = form1->Handle();
   const HWND about = form2->Handle();
@@ -483,16 +540,31 @@ TEST(TheCommandLine, namesTheFirstFileMadeAbsolute) {
       {{L"tolva.exe"}, std::nullopt},
       {{L"tolva.exe", L"C:\\映画\\a.m2v", L"C:\\b.m2v"}, L"C:\\映画\\a.m2v"},
       {{L"tolva.exe", L"movie.m2v"}, here + L"movie.m2v"},
-      {{L"tolva.exe", L"/x", L"-y", L"C:\\a.m2v"}, L"C:\\a.m2v"},  // options passed over
       {{L"tolva.exe", L"--", L"-dash.m2v"}, here + L"-dash.m2v"},
   };
   for (const auto& [arguments, file] : cases) {
-    const std::optional<std::string> found = win32::FileArgument(arguments);
+    const std::optional<std::string> found = win32::ReadCommandLine(arguments).file;
     ASSERT_EQ(found.has_value(), file.has_value()) << arguments.size();
     if (file) {
       EXPECT_EQ(*found, platform::WideToUtf8(*file));
     }
   }
+}
+
+// As tolva's: options answered or refused, never taken as a file; "/x" is an option here.
+TEST(TheCommandLine, answersAndRefusesOptionsAsOnLinux) {
+  using Action = app::WindowCommandLine::Action;
+  const std::pair<std::vector<std::wstring>, Action> cases[] = {
+      {{L"tolva.exe", L"--help"}, Action::kHelp},
+      {{L"tolva.exe", L"/?"}, Action::kHelp},
+      {{L"tolva.exe", L"a.m2v", L"--version"}, Action::kVersion},
+      {{L"tolva.exe", L"/x", L"-y", L"C:\\a.m2v"}, Action::kUsageError},
+      {{L"tolva.exe", L"--", L"--help"}, Action::kOpen},
+  };
+  for (const auto& [arguments, action] : cases) {
+    EXPECT_EQ(win32::ReadCommandLine(arguments).action, action) << arguments.size();
+  }
+  EXPECT_EQ(win32::ReadCommandLine({L"tolva.exe", L"/x"}).text, "不明なオプション '/x' です");
 }
 
 TEST_F(TheWindows, scaleTheirLayoutWithTheMonitorsDpi) {

@@ -28,16 +28,16 @@
 #include "app/qt/window_font.h"
 #include "app/window_layout.h"
 #include "app/window_texts.h"
-#include "rewrite/change_frame_rate.h"
 #include "rewrite/error_report.h"
 #include "rewrite/frame_rate_table.h"
-#include "rewrite/restore.h"
 
-TForm1* Form1 = nullptr;
+tolva::qt::TForm1* Form1 = nullptr;
+
+namespace tolva::qt {
 
 namespace {
 
-const QString kTitle = QString::fromUtf8(tolva::app::kApplicationTitle);
+const QString kTitle = QString::fromUtf8(app::kApplicationTitle);
 
 // A message box narrower than this has its caption cut by window managers, beside their
 // title-bar buttons.
@@ -59,7 +59,7 @@ QString MessageText(const std::string& text) {
 }
 
 template <typename Widget, typename... Args>
-Widget* Place(QWidget* parent, const tolva::app::DesignRect& rect, Args&&... args) {
+Widget* Place(QWidget* parent, const app::DesignRect& rect, Args&&... args) {
   auto* widget = new Widget(std::forward<Args>(args)..., parent);
   widget->setGeometry(rect.left, rect.top, rect.width, rect.height);
   return widget;
@@ -78,21 +78,20 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
                  Qt::WindowCloseButtonHint);
 
   auto* client = new QWidget(this);
-  client->setFixedSize(tolva::app::kMainClientWidth,
-                       tolva::app::kMainClientHeight - tolva::app::kStatusBar1Rect.height);
+  client->setFixedSize(app::kMainClientWidth, app::kMainClientHeight - app::kStatusBar1Rect.height);
   setCentralWidget(client);
   CreateControls(client);
 
-  About1 = menuBar()->addAction(QString::fromUtf8(tolva::Tr(tolva::app::kAboutMenuCaption)));
+  About1 = menuBar()->addAction(QString::fromUtf8(Tr(app::kAboutMenuCaption)));
   connect(About1, &QAction::triggered, this, [this] { Dispatch([this] { About1Click(); }); });
 
   StatusBar1 = statusBar();
   StatusBar1->setSizeGripEnabled(false);
-  StatusBar1->setFixedHeight(tolva::app::kStatusBar1Rect.height);
+  StatusBar1->setFixedHeight(app::kStatusBar1Rect.height);
   for (QLabel*& panel : panels_) {
     panel = new QLabel(StatusBar1);
     panel->setTextFormat(Qt::PlainText);
-    panel->setFixedWidth(tolva::app::kStatusPanelWidth);
+    panel->setFixedWidth(app::kStatusPanelWidth);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // the two panels told apart
     StatusBar1->addWidget(panel);
   }
@@ -102,22 +101,21 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 void TForm1::CreateControls(QWidget* client) {
-  Label1 = Place<QLabel>(client, tolva::app::kLabel1Rect);
+  Label1 = Place<QLabel>(client, app::kLabel1Rect);
   Label1->setTextFormat(Qt::PlainText);  // a path is text, never markup
   Label1->setAutoFillBackground(true);
   QPalette label_palette = Label1->palette();
   label_palette.setColor(QPalette::Window, label_palette.color(QPalette::HighlightedText));
   Label1->setPalette(label_palette);
 
-  Button1 = Place<QPushButton>(client, tolva::app::kButton1Rect,
-                               QString::fromUtf8(tolva::Tr(tolva::app::kBrowseCaption)));
-  Button2 = Place<QPushButton>(client, tolva::app::kButton2Rect,
-                               QString::fromUtf8(tolva::Tr(tolva::app::kRunCaption)));
-  GroupBox1 = Place<QGroupBox>(client, tolva::app::kGroupBox1Rect,
-                               QString::fromUtf8(tolva::Tr(tolva::app::kFrameRateGroupCaption)));
+  Button1 =
+      Place<QPushButton>(client, app::kButton1Rect, QString::fromUtf8(Tr(app::kBrowseCaption)));
+  Button2 = Place<QPushButton>(client, app::kButton2Rect, QString::fromUtf8(Tr(app::kRunCaption)));
+  GroupBox1 = Place<QGroupBox>(client, app::kGroupBox1Rect,
+                               QString::fromUtf8(Tr(app::kFrameRateGroupCaption)));
 
   QRadioButton* rates[7];
-  for (const tolva::FrameRate& rate : tolva::kFrameRates) {
+  for (const FrameRate& rate : kFrameRates) {
     rates[rate.code - 1] = new QRadioButton(QString::fromUtf8(rate.caption), GroupBox1);
   }
   PlaceRateButtons(rates);
@@ -130,11 +128,11 @@ void TForm1::CreateControls(QWidget* client) {
   RadioButton7 = rates[6];
   RadioButton1->setChecked(true);
 
-  CheckBox1 = Place<QCheckBox>(client, tolva::app::kCheckBox1Rect,
-                               QString::fromUtf8(tolva::Tr(tolva::app::kCheckOnlyCaption)));
-  Button3 = Place<QPushButton>(client, tolva::app::kButton3Rect,
-                               QString::fromUtf8(tolva::Tr(tolva::app::kRestoreCaption)));
-  Gauge1 = Place<TGauge>(client, tolva::app::kGauge1Rect);
+  CheckBox1 =
+      Place<QCheckBox>(client, app::kCheckBox1Rect, QString::fromUtf8(Tr(app::kCheckOnlyCaption)));
+  Button3 =
+      Place<QPushButton>(client, app::kButton3Rect, QString::fromUtf8(Tr(app::kRestoreCaption)));
+  Gauge1 = Place<TGauge>(client, app::kGauge1Rect);
 
   for (QPushButton* button : {Button1, Button2, Button3}) button->setAutoDefault(false);
   QWidget::setTabOrder(Button1, Button2);
@@ -152,22 +150,20 @@ void TForm1::CreateControls(QWidget* client) {
 }
 
 void TForm1::PlaceRateButtons(QRadioButton* const (&rates)[7]) {
-  using tolva::app::kRateHeight;
-  using tolva::app::kRateWidths;
+  using app::kRateHeight;
+  using app::kRateWidths;
   // Styles draw the title above the frame and the frame's top line lower than the designed
   // 16: the buttons start below that line, and never right of the frame's inner edge.
   // When that leaves less height than designed, the buttons move closer together.
   const QRect inside = GroupBox1->contentsRect();
-  const int top = std::max(tolva::app::kRateTop, inside.top() + 1);
-  const int left = std::max(tolva::app::kRateLeft, inside.left() + 1);
+  const int top = std::max(app::kRateTop, inside.top() + 1);
+  const int left = std::max(app::kRateLeft, inside.left() + 1);
   const int room = inside.right() - left;
-  const int step =
-      std::clamp((inside.bottom() + 1 - top - kRateHeight) / 6, 1, tolva::app::kRateStep);
+  const int step = std::clamp((inside.bottom() + 1 - top - kRateHeight) / 6, 1, app::kRateStep);
   for (int i = 0; i < 7; ++i) {
     // Fonts other than the designed one run wider: a caption takes the group's width rather
     // than be cut.
-    const int width =
-        std::clamp(rates[i]->sizeHint().width(), kRateWidths[i], std::max(room, kRateWidths[i]));
+    const int width = app::RateButtonWidth(rates[i]->sizeHint().width(), kRateWidths[i], room);
     rates[i]->setGeometry(left, top + i * step, std::min(width, room), kRateHeight);
   }
 }
@@ -189,19 +185,6 @@ void TForm1::Button1Click() {
   Label1->setText(last_chosen_file_);
 }
 
-void TForm1::Button2Click() {
-  ClearOffsetList();
-  SetPanelText(0, "");
-  SetPanelText(1, "");
-  const std::string path = CurrentPath();
-  if (path.empty()) return;
-  RunExclusively(Button2, [&] { tolva::ChangeFrameRate(*this, path); });
-}
-
-void TForm1::Button3Click() {
-  RunExclusively(Button3, [this] { tolva::RestoreFrameRate(*this); });
-}
-
 void TForm1::About1Click() {
   if (Form2 == nullptr || Form2->isVisible()) return;  // also when minimised
   Form2->ShowFirstTimeCentredOver(*this);
@@ -213,42 +196,24 @@ void TForm1::WMDropFiles(const QMimeData& drop) {
   Label1->setText(urls.first().toLocalFile());  // a file of any type, or a folder
 }
 
-void TForm1::RunExclusively(QPushButton* started_by, const std::function<void()>& operation) {
-  operation_running_ = true;
-  Button2->setEnabled(false);
-  Button3->setEnabled(false);
-  struct End {
-    TForm1* form;
-    QPushButton* started_by;
-    ~End() {
-      // Input that waited while the operation handled no events (clicks and keys on Run or
-      // Restore among it) is handled now, while both are still disabled, so that none of it
-      // starts another operation.
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
-      form->operation_running_ = false;
-      form->Button2->setEnabled(true);
-      form->Button3->setEnabled(true);
-      started_by->setFocus(Qt::OtherFocusReason);  // disabling it moved the focus on
-    }
-  } end{this, started_by};
-  operation();
+void TForm1::EnableOperationButtons(bool enabled) {
+  Button2->setEnabled(enabled);
+  Button3->setEnabled(enabled);
 }
 
-void TForm1::Dispatch(const std::function<void()>& handler) {
-  ++dispatch_depth_;
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ShowErrorReport(e.what());
-  }
-  --dispatch_depth_;
-  // A close asked for during an operation ends the program now that it is over, its messages
-  // and error report shown.
-  if (dispatch_depth_ == 0 && close_requested_ && !operation_running_) close();
+// Input that waited while the operation handled no events (clicks and keys on Run or Restore
+// among it) is handled now, while both are still disabled, so that none of it starts another
+// operation.
+void TForm1::DropQueuedInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TForm1::FocusOperationButton(app::OperationButton button) {
+  (button == app::OperationButton::kRun ? Button2 : Button3)->setFocus(Qt::OtherFocusReason);
 }
+
+void TForm1::CloseNow() { close(); }
 
 void TForm1::ShowErrorReport(const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, kTitle, MessageText(tolva::ErrorReportText(message)),
+  QMessageBox box(QMessageBox::Critical, kTitle, MessageText(ErrorReportText(message)),
                   QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   MakeRoomForCaption(box);
@@ -277,8 +242,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   // An operation is never cut short, nor its messages lost: the windows stay until it has
   // ended, and then the program ends.
-  if (operation_running_) {
-    close_requested_ = true;
+  if (!FormCloseQuery()) {
     event->ignore();
     return;
   }
@@ -289,9 +253,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 QString TForm1::PanelText(int panel) const { return panels_[panel]->text(); }
 
-void TForm1::SetPanelText(int panel, const std::string& text) {
-  const QString value = FromUtf8(text);
-  if (panels_[panel]->text() != value) panels_[panel]->setText(value);
+void TForm1::ShowPanelText(int panel, const std::string& text) {
+  panels_[panel]->setText(FromUtf8(text));
 }
 
 void TForm1::SetProgress(int percent) { Gauge1->SetProgress(percent); }
@@ -307,27 +270,14 @@ void TForm1::ShowMessage(const std::string& text) {
 
 void TForm1::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-QRadioButton* TForm1::RateButton(int code) const {
-  QRadioButton* const buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4,
-                                   RadioButton5, RadioButton6, RadioButton7};
-  return tolva::IsChoosableRate(code) ? buttons[code - 1] : nullptr;
-}
-
-bool TForm1::IsRateChecked(int code) const {
-  const QRadioButton* button = RateButton(code);
-  return button != nullptr && button->isChecked();
+bool TForm1::IsRateButtonChecked(int code) const {
+  const QRadioButton* const buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4,
+                                         RadioButton5, RadioButton6, RadioButton7};
+  return buttons[code - 1]->isChecked();
 }
 
 bool TForm1::IsCheckOnly() const { return CheckBox1->isChecked(); }
 
 std::string TForm1::CurrentPath() const { return Label1->text().toStdString(); }
 
-void TForm1::ClearOffsetList() { ListBox1.Clear(); }
-
-void TForm1::AddOffsetLine(const std::string& line) { ListBox1.Add(line); }
-
-int TForm1::OffsetLineCount() const { return ListBox1.Count(); }
-
-std::string TForm1::GetOffsetLine(int index) const { return ListBox1.Get(index); }
-
-void TForm1::InsertOffsetLine(int index, const std::string& line) { ListBox1.Insert(index, line); }
+}  // namespace tolva::qt

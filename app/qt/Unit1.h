@@ -4,11 +4,9 @@
 #pragma once
 
 #include <QMainWindow>
-#include <functional>
 #include <string>
 
-#include "rewrite/main_window_operations.h"
-#include "rewrite/offset_list.h"
+#include "app/main_form.h"
 
 class QAction;
 class QCheckBox;
@@ -19,9 +17,12 @@ class QMimeData;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+
+namespace tolva::qt {
+
 class TGauge;
 
-class TForm1 : public QMainWindow, public tolva::MainWindowOperations {
+class TForm1 : public QMainWindow, public app::MainForm {
   Q_OBJECT
 
  public:
@@ -38,7 +39,6 @@ class TForm1 : public QMainWindow, public tolva::MainWindowOperations {
   QRadioButton* RadioButton2;
   QRadioButton* RadioButton3;
   QCheckBox* CheckBox1;
-  tolva::OffsetList ListBox1;  // the offset list; never shown
   QPushButton* Button3;
   QStatusBar* StatusBar1;
   QAction* About1;
@@ -47,34 +47,23 @@ class TForm1 : public QMainWindow, public tolva::MainWindowOperations {
   QRadioButton* RadioButton6;
   QRadioButton* RadioButton7;
 
-  // Handlers. Each may raise; Dispatch shows what escapes in the error report.
+  // Handlers. Each may raise; Dispatch shows what escapes in the error report. Run and
+  // Restore (Button2Click, Button3Click) are the shared logic's.
   void FormCreate();
   void Button1Click();
-  void Button2Click();
-  void Button3Click();
   void About1Click();
   void WMDropFiles(const QMimeData& drop);
 
-  // Runs a handler; an error that escapes it is shown in the error report.
-  void Dispatch(const std::function<void()>& handler);
-  // The message box of an error: caption "Tolva", stop icon, one OK button.
-  void ShowErrorReport(const std::string& message);
+  void ShowErrorReport(const std::string& message) override;
 
   QString PanelText(int panel) const;
 
-  // MainWindowOperations
-  void SetPanelText(int panel, const std::string& text) override;
+  // MainWindowOperations the toolkit answers; the rest are the shared logic's.
   void SetProgress(int percent) override;
   void ShowMessage(const std::string& text) override;
   void ProcessMessages() override;
-  bool IsRateChecked(int code) const override;
   bool IsCheckOnly() const override;
   std::string CurrentPath() const override;
-  void ClearOffsetList() override;
-  void AddOffsetLine(const std::string& line) override;
-  int OffsetLineCount() const override;
-  std::string GetOffsetLine(int index) const override;
-  void InsertOffsetLine(int index, const std::string& line) override;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -82,22 +71,25 @@ class TForm1 : public QMainWindow, public tolva::MainWindowOperations {
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
+  // The shared logic's toolkit operations.
+  void ShowPanelText(int panel, const std::string& text) override;
+  bool IsRateButtonChecked(int code) const override;
+  void EnableOperationButtons(bool enabled) override;
+  void DropQueuedInput() override;
+  void FocusOperationButton(app::OperationButton button) override;
+  void CloseNow() override;
+
  private:
   void CreateControls(QWidget* client);
   // Stacks the radio buttons inside the group box's frame, below its title, whatever the style.
   void PlaceRateButtons(QRadioButton* const (&rates)[7]);
-  QRadioButton* RateButton(int code) const;
-  // Run and Restore stay disabled while either runs: the offset list belongs to one operation.
-  // Focus goes back to `started_by` when it ends.
-  void RunExclusively(QPushButton* started_by, const std::function<void()>& operation);
   static void AcceptAsCopy(QDropEvent& event);
 
-  bool operation_running_ = false;
-  bool close_requested_ = false;
-  int dispatch_depth_ = 0;
   QLabel* panels_[2];
   QString last_chosen_file_;
 };
 
+}  // namespace tolva::qt
+
 // The program's main window.
-extern TForm1* Form1;
+extern tolva::qt::TForm1* Form1;

@@ -11,7 +11,9 @@
 #include "app/window_layout.h"
 #include "app/window_texts.h"
 
-TForm2* Form2 = nullptr;
+tolva::qt::TForm2* Form2 = nullptr;
+
+namespace tolva::qt {
 
 namespace {
 const QColor kNavy(0, 0, 128);
@@ -25,21 +27,21 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setWindowTitle(QString::fromUtf8(tolva::Tr(tolva::app::kAboutCaption)));
+  setWindowTitle(QString::fromUtf8(Tr(app::kAboutCaption)));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFont(WindowFont());
   setWindowIcon(QIcon(QStringLiteral(":/icons/about.xpm")));
-  setFixedSize(tolva::app::kAboutClientWidth, tolva::app::kAboutClientHeight);
+  setFixedSize(app::kAboutClientWidth, app::kAboutClientHeight);
 
-  Label1 = new QLabel(QString::fromUtf8(tolva::app::kNameAndVersion), this);
+  Label1 = new QLabel(QString::fromUtf8(app::kNameAndVersion), this);
   Label1->setFont(WindowFont(16));
-  Label1->move(tolva::app::kAboutLabel1At.x, tolva::app::kAboutLabel1At.y);
-  Label2 = new QLabel(QString::fromUtf8(tolva::Tr(tolva::app::kCreditLine)), this);
-  Label2->move(tolva::app::kAboutLabel2At.x, tolva::app::kAboutLabel2At.y);
+  Label1->move(app::kAboutLabel1At.x, app::kAboutLabel1At.y);
+  Label2 = new QLabel(QString::fromUtf8(Tr(app::kCreditLine)), this);
+  Label2->move(app::kAboutLabel2At.x, app::kAboutLabel2At.y);
   Label3 = new TClickLabel(this);
-  Label3->move(tolva::app::kAboutLabel3At.x, tolva::app::kAboutLabel3At.y);
+  Label3->move(app::kAboutLabel3At.x, app::kAboutLabel3At.y);
   for (QLabel* label : {Label1, Label2, static_cast<QLabel*>(Label3)}) {
     label->setTextFormat(Qt::PlainText);
     label->adjustSize();
@@ -51,8 +53,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 void TForm2::FormCreate() {
   // The manual the program came with, wherever it was installed or built.
   manual_ = QUrl::fromLocalFile(QString::fromStdString(
-      tolva::app::ManualPath(QCoreApplication::applicationDirPath().toStdString())));
-  Label3->setText(QString::fromUtf8(tolva::Tr(tolva::app::kManualLinkCaption)));
+      app::ManualPath(QCoreApplication::applicationDirPath().toStdString())));
+  Label3->setText(QString::fromUtf8(Tr(app::kManualLinkCaption)));
   Label3->setToolTip(manual_.toString());
   Label3->adjustSize();  // sizes itself to its text
   Label3->setAutoFillBackground(true);
@@ -87,3 +89,5 @@ void TForm2::CentreOver(const QWidget& main) {
   move(std::max(0, outer.left() + (outer.width() - own.width()) / 2),
        std::max(0, outer.top() + (outer.height() - own.height()) / 2));
 }
+
+}  // namespace tolva::qt

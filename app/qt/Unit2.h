@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+namespace tolva::qt {
+
 class TForm1;
 
 // A label that reports clicks, for the link.
@@ -47,5 +49,7 @@ class TForm2 : public QWidget {
   QUrl manual_;
 };
 
+}  // namespace tolva::qt
+
 // The About window, created hidden at start-up.
-extern TForm2* Form2;
+extern tolva::qt::TForm2* Form2;

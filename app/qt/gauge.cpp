@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace tolva::qt {
+
 TGauge::TGauge(QWidget* parent) : QWidget(parent) {}
 
 void TGauge::SetProgress(int percent) {
@@ -34,3 +36,5 @@ void TGauge::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::white);
   painter.drawText(inside, Qt::AlignCenter, Text());
 }
+
+}  // namespace tolva::qt

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+namespace tolva::qt {
+
 class TGauge : public QWidget {
   Q_OBJECT
 
@@ -20,3 +22,5 @@ class TGauge : public QWidget {
  private:
   int progress_ = 0;
 };
+
+}  // namespace tolva::qt

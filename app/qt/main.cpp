@@ -10,80 +10,50 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "app/qt/Unit1.h"
 #include "app/qt/Unit2.h"
+#include "app/window_command_line.h"
 #include "app/window_texts.h"
 #include "text/language.h"
-#include "text/translation.h"
-#include "text/version.h"
 
 namespace {
 
-constexpr int kExitUsage = 2;
-
-// --help and --version answer before any window exists (and without a display); an unknown
-// option is refused. Nothing when the window is to open.
-std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--") break;
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(tolva::Tr("使い方: tolva [FILE]\n"
-                           "\n"
-                           "Tolva のウィンドウを開きます。FILE を指定すると、ドロップしたときと"
-                           "同じく現在のファイルになります。\n"
-                           "\n"
-                           "  --help      この説明を表示して終了します\n"
-                           "  --version   バージョンを表示して終了します\n"),
-                 stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::fputs("tolva " TOLVA_VERSION "\n", stdout);
-      return 0;
-    }
-  }
-  return std::nullopt;
+std::vector<std::string> Words(const QStringList& arguments) {
+  std::vector<std::string> words;
+  for (qsizetype i = 1; i < arguments.size(); ++i) words.push_back(arguments[i].toStdString());
+  return words;
 }
 
-// The file named on the command line, made absolute as a dropped one is; the first of them.
-// Qt has taken its own options out of the arguments by now.
-std::optional<QString> FileArgument(const QStringList& arguments) {
-  bool options_ended = false;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& arg = arguments[i];
-    if (!options_ended && arg == QStringLiteral("--")) {
-      options_ended = true;
-    } else if (options_ended || !arg.startsWith(QLatin1Char('-'))) {
-      return QFileInfo(arg).absoluteFilePath();
-    }
-  }
-  return std::nullopt;
-}
+std::vector<std::string> Words(int argc, char* argv[]) { return {argv + 1, argv + argc}; }
 
-// The first option that is not Qt's nor the program's, if any.
-std::optional<QString> UnknownOption(const QStringList& arguments) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == QStringLiteral("--")) break;
-    if (arguments[i].startsWith(QLatin1Char('-')) && arguments[i] != QStringLiteral("-")) {
-      return arguments[i];
-    }
+// --help and --version answer before any window exists (and without a display).
+std::optional<int> AnswerWithoutWindow(const tolva::app::WindowCommandLine& command_line) {
+  using Action = tolva::app::WindowCommandLine::Action;
+  if (command_line.action != Action::kHelp && command_line.action != Action::kVersion) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  std::fputs(command_line.text.c_str(), stdout);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (const std::optional<int> answered = AnswerWithoutWindow(argc, argv)) return *answered;
+  using tolva::app::ParseWindowCommandLine;
+  using tolva::app::SlashOptions;
+  if (const auto answered =
+          AnswerWithoutWindow(ParseWindowCommandLine(Words(argc, argv), SlashOptions::kNo))) {
+    return *answered;
+  }
   QApplication application(argc, argv);
-  if (const std::optional<QString> option = UnknownOption(QApplication::arguments())) {
-    const std::string text =
-        tolva::Format(tolva::Tr("不明なオプション '%s' です"), {option->toStdString()});
-    std::fprintf(stderr, "tolva: %s\n", text.c_str());
-    return kExitUsage;
+  // Qt has taken its own options out of the arguments by now.
+  const tolva::app::WindowCommandLine command_line =
+      ParseWindowCommandLine(Words(QApplication::arguments()), SlashOptions::kNo);
+  if (command_line.action == tolva::app::WindowCommandLine::Action::kUsageError) {
+    std::fprintf(stderr, "tolva: %s\n", command_line.text.c_str());
+    return tolva::app::kExitUsage;
   }
   QApplication::setApplicationName(QString::fromUtf8(tolva::app::kApplicationTitle));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolva.xpm")));
@@ -96,10 +66,12 @@ int main(int argc, char* argv[]) {
     QApplication::installTranslator(&qt_texts);
   }
 
-  Form1 = new TForm1;
-  Form2 = new TForm2;
-  if (const std::optional<QString> file = FileArgument(QApplication::arguments())) {
-    Form1->Label1->setText(*file);  // as a drop would make it the current file
+  Form1 = new tolva::qt::TForm1;
+  Form2 = new tolva::qt::TForm2;
+  if (command_line.file) {
+    // Made absolute, as a dropped file's path is, and the current file.
+    Form1->Label1->setText(
+        QFileInfo(QString::fromStdString(*command_line.file)).absoluteFilePath());
   }
 
   // Centred on the desktop at its first show.

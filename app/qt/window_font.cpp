@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace tolva::qt {
+
 QFont WindowFont(int pixel_size) {
   QFont font;
   font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
@@ -11,3 +13,5 @@ QFont WindowFont(int pixel_size) {
   font.setPixelSize(pixel_size);
   return font;
 }
+
+}  // namespace tolva::qt

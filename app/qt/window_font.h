@@ -4,4 +4,8 @@
 
 #include <QFont>
 
+namespace tolva::qt {
+
 QFont WindowFont(int pixel_size = 12);
+
+}  // namespace tolva::qt

@@ -16,10 +16,8 @@
 #include "app/win32/window_font.h"
 #include "app/window_texts.h"
 #include "platform/wide_path.h"
-#include "rewrite/change_frame_rate.h"
 #include "rewrite/error_report.h"
 #include "rewrite/frame_rate_table.h"
-#include "rewrite/restore.h"
 
 tolva::win32::TForm1* Form1 = nullptr;
 
@@ -124,7 +122,7 @@ void TForm1::Layout(int dpi) {
     const int needed = TextExtent(button, font_, caption.c_str()).cx + Scale(kRateMarkWidth, dpi);
     const int room = Scale(app::kGroupBox1Rect.width - app::kRateLeft - 2, dpi);
     const int designed = Scale(app::kRateWidths[code - 1], dpi);
-    const int width = std::clamp(needed, designed, std::max(designed, room));
+    const int width = app::RateButtonWidth(needed, designed, room);
     ::MoveWindow(button, Scale(app::kGroupBox1Rect.left + app::kRateLeft, dpi),
                  Scale(app::kGroupBox1Rect.top + app::kRateTop + app::kRateStep * (code - 1), dpi),
                  width, Scale(app::kRateHeight, dpi), TRUE);
@@ -150,7 +148,10 @@ void TForm1::ShowCentred() {
   ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
   const POINT at = CentredIn(monitor.rcWork, {outer.right - outer.left, outer.bottom - outer.top});
   ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  // Enter and Space act on Browse from the start, as in a dialog, not only after a Tab.
+  focus_when_activated_ = Button1;
   ::ShowWindow(hwnd_, SW_SHOW);
+  if (::GetActiveWindow() == hwnd_) ::SetFocus(Button1);
   ::UpdateWindow(hwnd_);
 }
 
@@ -169,19 +170,6 @@ void TForm1::Button1Click() {
   if (!::GetOpenFileNameW(&dialog)) return;
   last_chosen_file_ = file.c_str();
   SetWindowText(Label1, platform::WideToUtf8(last_chosen_file_));
-}
-
-void TForm1::Button2Click() {
-  ClearOffsetList();
-  SetPanelText(0, "");
-  SetPanelText(1, "");
-  const std::string path = CurrentPath();
-  if (path.empty()) return;
-  RunExclusively(Button2, [&] { ChangeFrameRate(*this, path); });
-}
-
-void TForm1::Button3Click() {
-  RunExclusively(Button3, [this] { RestoreFrameRate(*this); });
 }
 
 void TForm1::About1Click() {
@@ -203,22 +191,9 @@ void TForm1::WMDropFiles(HDROP drop) {
   SetWindowText(Label1, platform::WideToUtf8(path));
 }
 
-void TForm1::RunExclusively(HWND started_by, const std::function<void()>& operation) {
-  operation_running_ = true;
-  ::EnableWindow(Button2, FALSE);
-  ::EnableWindow(Button3, FALSE);
-  struct End {
-    TForm1* form;
-    HWND started_by;
-    ~End() {
-      form->DropQueuedInput();
-      form->operation_running_ = false;
-      ::EnableWindow(form->Button2, TRUE);
-      ::EnableWindow(form->Button3, TRUE);
-      ::SetFocus(started_by);  // disabling it took the focus away
-    }
-  } end{this, started_by};
-  operation();
+void TForm1::EnableOperationButtons(bool enabled) {
+  ::EnableWindow(Button2, enabled);
+  ::EnableWindow(Button3, enabled);
 }
 
 void TForm1::DropQueuedInput() {
@@ -231,22 +206,33 @@ void TForm1::DropQueuedInput() {
   }
 }
 
-void TForm1::Dispatch(const std::function<void()>& handler) {
-  ++dispatch_depth_;
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ShowErrorReport(e.what());
+void TForm1::FocusOperationButton(app::OperationButton button) {
+  const HWND control = button == app::OperationButton::kRun ? Button2 : Button3;
+  // Focusing a control of an inactive window would activate it over the window the user went
+  // to (the About window, another program).
+  if (::GetActiveWindow() == hwnd_) {
+    ::SetFocus(control);
+  } else {
+    focus_when_activated_ = control;
   }
-  --dispatch_depth_;
-  // A close asked for during an operation ends the program now that it is over, its messages
-  // and error report shown.
-  if (dispatch_depth_ == 0 && close_requested_ && !operation_running_) ::DestroyWindow(hwnd_);
+}
+
+void TForm1::CloseNow() { ::DestroyWindow(hwnd_); }
+
+void TForm1::OnActivate(bool active) {
+  if (!active) {
+    const HWND focused = ::GetFocus();
+    if (focused != nullptr && ::IsChild(hwnd_, focused)) focus_when_activated_ = focused;
+    return;
+  }
+  if (focus_when_activated_ != nullptr && ::IsWindowEnabled(focus_when_activated_)) {
+    ::SetFocus(focus_when_activated_);
+  }
 }
 
 void TForm1::ShowErrorReport(const std::string& message) {
-  ::MessageBoxW(nullptr, platform::Utf8ToWide(ErrorReportText(message)).c_str(),
-                Wide(app::kApplicationTitle).c_str(), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  ::MessageBoxW(hwnd_, platform::Utf8ToWide(ErrorReportText(message)).c_str(),
+                Wide(app::kApplicationTitle).c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);
 }
 
 bool TForm1::TranslateNavigation(MSG& message) { return ::IsDialogMessageW(hwnd_, &message) != 0; }
@@ -273,20 +259,21 @@ LRESULT TForm1::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
       label_colour_ = CaptionTextBackground();
       label_brush_ = ::CreateSolidBrush(label_colour_);
       return 0;
+    case WM_ACTIVATE:
+      if (HIWORD(wparam) != 0) break;  // minimised: no control takes the focus
+      OnActivate(LOWORD(wparam) != WA_INACTIVE);
+      return 0;
     case WM_CLOSE:
       // An operation is never cut short: the window stays until it has ended.
-      if (operation_running_) {
-        close_requested_ = true;
-      } else {
-        ::DestroyWindow(window);
-      }
+      if (FormCloseQuery()) ::DestroyWindow(window);
       return 0;
     case WM_DESTROY:
       ::PostQuitMessage(0);
       return 0;
     default:
-      return ::DefWindowProcW(window, message, wparam, lparam);
+      break;
   }
+  return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
 void TForm1::OnCommand(int id, int code) {
@@ -296,10 +283,10 @@ void TForm1::OnCommand(int id, int code) {
       Dispatch([this] { Button1Click(); });
       break;
     case kButton2Id:
-      if (!operation_running_) Dispatch([this] { Button2Click(); });
+      Dispatch([this] { Button2Click(); });
       break;
     case kButton3Id:
-      if (!operation_running_) Dispatch([this] { Button3Click(); });
+      Dispatch([this] { Button3Click(); });
       break;
     case kAbout1Id:
       Dispatch([this] { About1Click(); });
@@ -327,21 +314,18 @@ std::string TForm1::PanelText(int panel) const {
   return platform::WideToUtf8(text);
 }
 
-void TForm1::SetPanelText(int panel, const std::string& text) {
-  std::string& shown = panels_[panel == 0 ? 0 : 1];
-  if (shown == text) return;
-  shown = text;
-  ::SendMessageW(StatusBar1, SB_SETTEXTW, panel == 0 ? 0 : 1,
+void TForm1::ShowPanelText(int panel, const std::string& text) {
+  ::SendMessageW(StatusBar1, SB_SETTEXTW, panel,
                  reinterpret_cast<LPARAM>(platform::Utf8ToWide(text).c_str()));
 }
 
 void TForm1::SetProgress(int percent) { Gauge1.SetProgress(percent); }
 
 void TForm1::ShowMessage(const std::string& text) {
-  // No owner and task-modal: centred on the screen, every window of the program disabled until
-  // it is closed. MessageBoxW breaks the line at CR LF itself.
-  ::MessageBoxW(nullptr, platform::Utf8ToWide(text).c_str(), Wide(app::kApplicationTitle).c_str(),
-                MB_OK | MB_TASKMODAL);
+  // Owned by the main window: it stays above it and keeps it disabled until it is closed, so a
+  // click on the main window cannot bury it. MessageBoxW breaks the line at CR LF itself.
+  ::MessageBoxW(hwnd_, platform::Utf8ToWide(text).c_str(), Wide(app::kApplicationTitle).c_str(),
+                MB_OK | MB_APPLMODAL);
 }
 
 void TForm1::ProcessMessages() {
@@ -365,9 +349,8 @@ HWND TForm1::RateButton(int code) const {
   return IsChoosableRate(code) ? buttons[code - 1] : nullptr;
 }
 
-bool TForm1::IsRateChecked(int code) const {
-  const HWND button = RateButton(code);
-  return button != nullptr && ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+bool TForm1::IsRateButtonChecked(int code) const {
+  return ::SendMessageW(RateButton(code), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 bool TForm1::IsCheckOnly() const {
@@ -375,15 +358,5 @@ bool TForm1::IsCheckOnly() const {
 }
 
 std::string TForm1::CurrentPath() const { return WindowText(Label1); }
-
-void TForm1::ClearOffsetList() { ListBox1.Clear(); }
-
-void TForm1::AddOffsetLine(const std::string& line) { ListBox1.Add(line); }
-
-int TForm1::OffsetLineCount() const { return ListBox1.Count(); }
-
-std::string TForm1::GetOffsetLine(int index) const { return ListBox1.Get(index); }
-
-void TForm1::InsertOffsetLine(int index, const std::string& line) { ListBox1.Insert(index, line); }
 
 }  // namespace tolva::win32

@@ -7,12 +7,10 @@
 // After windows.h, which it builds on.
 #include <shellapi.h>
 
-#include <functional>
 #include <string>
 
+#include "app/main_form.h"
 #include "app/win32/gauge.h"
-#include "rewrite/main_window_operations.h"
-#include "rewrite/offset_list.h"
 
 namespace tolva::win32 {
 
@@ -26,7 +24,7 @@ enum ControlId : int {
   kAbout1Id = 201,
 };
 
-class TForm1 : public MainWindowOperations {
+class TForm1 : public app::MainForm {
  public:
   // Creates the window, hidden, with every control; FormCreate has run when this returns.
   TForm1();
@@ -46,7 +44,6 @@ class TForm1 : public MainWindowOperations {
   HWND RadioButton2 = nullptr;
   HWND RadioButton3 = nullptr;
   HWND CheckBox1 = nullptr;
-  OffsetList ListBox1;  // the offset list; never shown
   HWND Button3 = nullptr;
   HWND StatusBar1 = nullptr;
   HMENU MainMenu1 = nullptr;
@@ -55,43 +52,46 @@ class TForm1 : public MainWindowOperations {
   HWND RadioButton6 = nullptr;
   HWND RadioButton7 = nullptr;
 
-  // Handlers. Each may raise; Dispatch shows what escapes in the error report.
+  // Handlers. Each may raise; Dispatch shows what escapes in the error report. Run and
+  // Restore (Button2Click, Button3Click) are the shared logic's.
   void FormCreate();
   void Button1Click();
-  void Button2Click();
-  void Button3Click();
   void About1Click();
   void WMDropFiles(HDROP drop);
 
-  // Runs a handler; an error that escapes it is shown in the error report. The outermost one
-  // also ends the program when the window was closed while an operation ran.
-  void Dispatch(const std::function<void()>& handler);
-  // The message box of an error: caption "Tolva", stop icon, one OK button, task-modal.
-  void ShowErrorReport(const std::string& message);
+  // Owned by the main window, which it keeps disabled while it is up.
+  void ShowErrorReport(const std::string& message) override;
 
-  // Shows the window, the first time centred on the desktop.
+  // Shows the window, the first time centred on the desktop, with the focus on the first
+  // control in tab order (Browse).
   void ShowCentred();
   // Keyboard navigation between the controls (Tab, arrow keys); true when `message` was one.
   bool TranslateNavigation(MSG& message);
-  bool IsOperationRunning() const { return operation_running_; }
   std::string PanelText(int panel) const;
   int Dpi() const { return dpi_; }
 
-  // MainWindowOperations
-  void SetPanelText(int panel, const std::string& text) override;
+  // MainWindowOperations the toolkit answers; the rest are the shared logic's.
   void SetProgress(int percent) override;
   void ShowMessage(const std::string& text) override;
   void ProcessMessages() override;
-  bool IsRateChecked(int code) const override;
   bool IsCheckOnly() const override;
   std::string CurrentPath() const override;
-  void ClearOffsetList() override;
-  void AddOffsetLine(const std::string& line) override;
-  int OffsetLineCount() const override;
-  std::string GetOffsetLine(int index) const override;
-  void InsertOffsetLine(int index, const std::string& line) override;
 
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+ protected:
+  // The shared logic's toolkit operations. Closing destroys the window, which ends the event
+  // loop.
+  void CloseNow() override;
+  void EnableOperationButtons(bool enabled) override;
+  // Removes the clicks and key presses on Run and Restore that arrived while the operation ran.
+  void DropQueuedInput() override;
+  // Only while the main window is the active one; otherwise the button gets the focus when the
+  // window is activated again, as a dialog's last focused control does.
+  void FocusOperationButton(app::OperationButton button) override;
+  // The status bar's parts, and the radio buttons' check state.
+  void ShowPanelText(int panel, const std::string& text) override;
+  bool IsRateButtonChecked(int code) const override;
 
  private:
   void CreateControls();
@@ -100,21 +100,16 @@ class TForm1 : public MainWindowOperations {
   HWND RateButton(int code) const;
   void OnCommand(int id, int code);
   LRESULT OnControlColour(HDC dc, HWND control);
-  // Run and Restore stay disabled while either runs: the offset list belongs to one operation.
-  void RunExclusively(HWND started_by, const std::function<void()>& operation);
-  // Drops clicks and key presses on Run and Restore that arrived while the operation ran.
-  void DropQueuedInput();
+  // Keeps the focused control when the window is deactivated and gives it back on activation.
+  void OnActivate(bool active);
 
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
   HBRUSH label_brush_ = nullptr;
   COLORREF label_colour_ = 0;
   int dpi_ = 96;
-  bool operation_running_ = false;
-  bool close_requested_ = false;
-  int dispatch_depth_ = 0;
+  HWND focus_when_activated_ = nullptr;
   std::wstring last_chosen_file_;
-  std::string panels_[2];
 };
 
 }  // namespace tolva::win32

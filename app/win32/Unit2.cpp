@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/manual_location.h"
+#include "app/win32/Unit1.h"
 #include "app/win32/resources/resource_ids.h"
 #include "app/win32/scaling.h"
 #include "app/win32/system_colours.h"
@@ -45,10 +46,13 @@ TForm2::TForm2() {
   Form2 = this;
   RegisterWindowClass(kClassName, &RouteToOwner<TForm2>, TOLVA_ICON_ABOUT,
                       ::GetSysColorBrush(COLOR_BTNFACE));
-  hwnd_ = ::CreateWindowExW(0, kClassName, platform::Utf8ToWide(Tr(app::kAboutCaption)).c_str(),
-                            kFixedWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, app::kAboutClientWidth,
-                            app::kAboutClientHeight, nullptr, nullptr, ::GetModuleHandleW(nullptr),
-                            this);
+  // Owned by the main window: hidden with it when it is minimised, above it, and without a
+  // taskbar button of its own.
+  const HWND owner = Form1 != nullptr ? Form1->Handle() : nullptr;
+  hwnd_ =
+      ::CreateWindowExW(0, kClassName, platform::Utf8ToWide(Tr(app::kAboutCaption)).c_str(),
+                        kFixedWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, app::kAboutClientWidth,
+                        app::kAboutClientHeight, owner, nullptr, ::GetModuleHandleW(nullptr), this);
   Label1 = CreateLabel(hwnd_, app::kNameAndVersion, 0, 0);
   Label2 = CreateLabel(hwnd_, Tr(app::kCreditLine), 0, 0);
   Label3 = CreateLabel(hwnd_, "", SS_NOTIFY, kLabel3Id);  // SS_NOTIFY: it reports clicks

@@ -11,6 +11,7 @@ namespace tolva::win32 {
 class TForm2 {
  public:
   // Creates the window hidden; FormCreate has run when this returns.
+  // Owned by the main window (Form1) when it exists.
   TForm2();
   ~TForm2();
   TForm2(const TForm2&) = delete;

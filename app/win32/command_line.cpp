@@ -4,6 +4,7 @@
 // After windows.h, which it builds on.
 #include <shellapi.h>
 
+#include "app/window_texts.h"
 #include "platform/wide_path.h"
 
 namespace tolva::win32 {
@@ -22,17 +23,25 @@ std::wstring Absolute(const std::wstring& path) {
 
 }  // namespace
 
-std::optional<std::string> FileArgument(const std::vector<std::wstring>& arguments) {
-  bool options_ended = false;
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    const std::wstring& argument = arguments[i];
-    if (!options_ended && argument == L"--") {
-      options_ended = true;
-    } else if (options_ended || (!argument.empty() && argument[0] != L'-' && argument[0] != L'/')) {
-      return platform::WideToUtf8(Absolute(argument));
-    }
+app::WindowCommandLine ReadCommandLine(const std::vector<std::wstring>& arguments) {
+  std::vector<std::string> words;
+  for (size_t i = 1; i < arguments.size(); ++i) words.push_back(platform::WideToUtf8(arguments[i]));
+  app::WindowCommandLine command_line = app::ParseWindowCommandLine(words, app::SlashOptions::kYes);
+  if (command_line.file) {
+    command_line.file = platform::WideToUtf8(Absolute(platform::Utf8ToWide(*command_line.file)));
   }
-  return std::nullopt;
+  return command_line;
+}
+
+std::optional<int> AnswerCommandLine(const app::WindowCommandLine& command_line) {
+  using Action = app::WindowCommandLine::Action;
+  if (command_line.action == Action::kOpen) return std::nullopt;
+  const bool refused = command_line.action == Action::kUsageError;
+  const std::string text = refused ? "tolva: " + command_line.text : command_line.text;
+  ::MessageBoxW(nullptr, platform::Utf8ToWide(text).c_str(),
+                platform::Utf8ToWide(app::kApplicationTitle).c_str(),
+                MB_OK | (refused ? MB_ICONSTOP : MB_ICONINFORMATION));
+  return refused ? app::kExitUsage : 0;
 }
 
 std::vector<std::wstring> ProgramArguments() {

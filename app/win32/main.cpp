@@ -11,6 +11,12 @@
 #include "app/win32/text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const tolva::app::WindowCommandLine command_line =
+      tolva::win32::ReadCommandLine(tolva::win32::ProgramArguments());
+  if (const std::optional<int> status = tolva::win32::AnswerCommandLine(command_line)) {
+    return *status;
+  }
+
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;
@@ -18,8 +24,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   tolva::win32::TForm1 main_window;
   tolva::win32::TForm2 about_window;
-  if (const auto file = tolva::win32::FileArgument(tolva::win32::ProgramArguments())) {
-    tolva::win32::SetWindowText(main_window.Label1, *file);  // as a drop would
+  if (command_line.file) {
+    tolva::win32::SetWindowText(main_window.Label1, *command_line.file);  // as a drop would
   }
   main_window.ShowCentred();
   tolva::win32::RunEventLoop(main_window);
