@@ -1,10 +1,13 @@
 // Measures, on a page-cached file, a plain read in the scan's own passes (the limit a scan can
-// reach), the scan itself through ChangeFrameRate, and the rewrite and restore per position.
+// reach), the scan itself through ChangeFrameRate, a whole `tolva-cli convert` against `cat` and
+// `tolva-cli info` as processes, and the rewrite and restore per position.
 //
-//   tolva-bench [--file PATH] [--size-mib N] [--runs N] [--positions N]
+//   tolva-bench [--file PATH] [--size-mib N] [--runs N] [--positions N] [--cli PATH]
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +64,7 @@ struct Options {
   uint64_t size_mib = 1024;
   int runs = 11;
   int positions = 100000;
+  std::string cli = TOLVA_CLI;  // the tolva-cli built beside the benchmark
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -76,6 +80,8 @@ Options ParseOptions(int argc, char** argv) {
       options.runs = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--positions" && has_value) {
       options.positions = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--cli" && has_value) {
+      options.cli = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: tolva-bench [--file PATH] [--size-mib N] [--runs N] "
@@ -119,19 +125,23 @@ uint64_t MakeTestFile(const std::string& path, uint64_t size) {
   return headers;
 }
 
-// Writes the file, puts it on the disk and drops it from the page cache, so that the untimed
-// scan reads it back in as it would read a video that has been on the disk a while. A file that
-// is still cached from one large write sits in large page-cache folios, where this kernel takes
-// some 5 us for each one-byte write instead of under 1 us.
-void WriteSettledFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+// Puts the file on the disk and drops it from the page cache, so that the next read brings it
+// back in as it would read a video that has been on the disk a while. A file that is still
+// cached from one large write sits in large page-cache folios, where this kernel takes some 5 us
+// for each one-byte write instead of under 1 us, and a flush writes whole folios back.
+void Settle(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0 || ::fsync(fd) != 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
     std::abort();
   }
   ::close(fd);
+}
+
+void WriteSettledFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  Settle(path);
 }
 
 double PeakMib() {
@@ -221,6 +231,27 @@ tolva::StreamReport Info(const std::string& path) {
   return tolva::AnalyseStream(window, path);
 }
 
+// Runs a program to its end with its output thrown away, as `PROGRAM ARGS > /dev/null` would,
+// and checks its exit status.
+void RunQuietly(const std::vector<std::string>& words, int expected_status = 0) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected_status) {
+    std::fprintf(stderr, "%s failed\n", words[0].c_str());
+    std::abort();
+  }
+}
+
 void Print(const char* what, double seconds, const std::string& detail) {
   std::printf("%-8s %9.4f s  %s\n", what, seconds, detail.c_str());
 }
@@ -250,6 +281,7 @@ int main(int argc, char** argv) {
   if (path.empty()) {
     path = (folder / "bench.m2v").string();
     const uint64_t headers = MakeTestFile(path, options.size_mib * kMiB);
+    Settle(path);
     std::printf("file:    %s (%llu MiB, %llu headers)\n", path.c_str(),
                 static_cast<unsigned long long>(options.size_mib),
                 static_cast<unsigned long long>(headers));
@@ -277,6 +309,32 @@ int main(int argc, char** argv) {
     info_ratios.push_back(infos.back() / scans.back());
   }
   ::chmod(path.c_str(), mode);
+
+  // Whole processes, as a user runs them, each reading the page-cached file once: cat; the
+  // report alone; a conversion of the read-only file, which reads, reports and is refused just
+  // before it would write; and a whole conversion (to 24 and 25 fps in turn, so that each one
+  // writes; the first makes the restore file, which later ones keep), whose flush of the
+  // written bytes costs what the disk takes for them.
+  std::vector<double> cats, cli_infos, reads_of_convert, converts;
+  std::vector<double> convert_cat_ratios, convert_info_ratios;
+  for (int round = 0; round < options.runs; ++round) {
+    const char* rate = round % 2 == 0 ? "24" : "25";
+    cats.push_back(Seconds([&] { RunQuietly({"cat", path}); }));
+    cli_infos.push_back(Seconds([&] { RunQuietly({options.cli, "info", "--quiet", path}); }));
+    ::chmod(path.c_str(), mode & ~0222);
+    reads_of_convert.push_back(Seconds([&] {
+      RunQuietly({options.cli, "convert", "--quiet", "--rate", rate, path}, 1);
+    }));
+    ::chmod(path.c_str(), mode);
+    converts.push_back(Seconds([&] {
+      RunQuietly({options.cli, "convert", "--quiet", "--rate", rate, path});
+    }));
+    convert_cat_ratios.push_back(reads_of_convert.back() / cats.back());
+    convert_info_ratios.push_back(reads_of_convert.back() / cli_infos.back());
+  }
+  RunQuietly({options.cli, "restore", "--quiet", path});
+  std::filesystem::remove(tolva::RestoreFilePath(path));
+
   const double read = Median(reads);
   const double huge_read = Median(huge_reads);
   const double touch = Median(touches);
@@ -289,6 +347,13 @@ int main(int argc, char** argv) {
   Print("info:", info,
         Rate(size, info) + ", " + std::to_string(report.identical_headers) + " headers alike, " +
             std::to_string(report.sequence_headers) + " in all");
+
+  const double cat = Median(cats);
+  Print("cat:", cat, Rate(size, cat) + ", cat FILE > /dev/null");
+  Print("info:", Median(cli_infos), "tolva-cli info, the whole process");
+  Print("convert:", Median(reads_of_convert),
+        "tolva-cli convert of the read-only file: the read, the report, no write");
+  Print("convert:", Median(converts), "tolva-cli convert, the whole process, flush included");
 
   // Peak memory is monotonic: read now, it covers the reads and scans alone.
   const double scan_peak_mib = PeakMib();
@@ -330,6 +395,10 @@ int main(int argc, char** argv) {
   std::printf("touch/read ratio: %.2f, the least a scan after the read can cost\n",
               Median(touch_ratios));
   std::printf("info/scan ratio: %.2f\n", Median(info_ratios));
+  std::printf("convert/info ratio: %.2f, the conversion's read against the report's\n",
+              Median(convert_info_ratios));
+  std::printf("convert/cat ratio: %.2f, the conversion's read against cat's\n",
+              Median(convert_cat_ratios));
   std::printf("scan/read ratio: %.2f\n", Median(ratios));
 
   std::filesystem::remove_all(folder);

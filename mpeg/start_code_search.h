@@ -49,4 +49,29 @@ bool ForEachStartCode(std::span<const uint8_t> bytes, size_t last_window, Visit&
   return true;
 }
 
+// Calls visit(j) for every window start j in 0..last_window whose first three bytes are
+// 00 00 01 and whose four bytes all lie in `bytes`, in increasing order, until visit returns
+// false. The vector search tries the windows that have kSearchWindow bytes; the last few are
+// tried one by one. Returns false when visit stopped it.
+template <typename Visit>
+bool ForEachAnyStartCode(std::span<const uint8_t> bytes, size_t last_window, Visit&& visit) {
+  constexpr size_t kCodeBytes = 4;
+  if (bytes.size() < kCodeBytes) return true;
+  const size_t last = std::min(last_window, bytes.size() - kCodeBytes);
+  const bool searchable = bytes.size() >= kSearchWindow;
+  const size_t searched = searchable ? std::min(last, bytes.size() - kSearchWindow) : 0;
+  if (searchable) {
+    for (size_t j = NextAnyStartCode(bytes.data(), 0, searched); j != kNoStartCode;
+         j = NextAnyStartCode(bytes.data(), j + 1, searched)) {
+      if (!visit(j)) return false;
+    }
+  }
+  for (size_t k = searchable ? searched + 1 : 0; k <= last; ++k) {
+    if (bytes[k] == 0x00 && bytes[k + 1] == 0x00 && bytes[k + 2] == 0x01 && !visit(k)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace tolva::mpeg

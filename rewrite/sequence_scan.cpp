@@ -1,14 +1,17 @@
 #include "rewrite/sequence_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "mpeg/pass_reader.h"
 #include "mpeg/sequence_header.h"
 #include "mpeg/start_code_search.h"
+#include "mpeg/start_codes.h"
 #include "platform/exclusive_file.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/pass_progress.h"
+#include "rewrite/stream_report.h"
 #include "text/translation.h"
 
 namespace tolva {
@@ -20,11 +23,12 @@ constexpr char kTooLarge[] = N_("ファイルサイズが大きすぎて扱え�
 
 class HeaderScan : public mpeg::PassVisitor {
  public:
-  HeaderScan(MainWindowOperations& form, const std::string& path) : form_(form) {
+  HeaderScan(MainWindowOperations& form, const std::string& path, StreamAnalyser* report)
+      : form_(form), report_(report) {
     result_.path = path;
   }
 
-  ScanResult Run(mpeg::PassVisitor* alongside) {
+  ScanResult Run() {
     auto file = platform::ExclusiveFile::Open(result_.path, platform::ExclusiveFile::Access::kRead);
     result_.identity = file.Identity();
     result_.size = result_.identity.size;
@@ -35,14 +39,26 @@ class HeaderScan : public mpeg::PassVisitor {
     }
     result_.target = SelectTarget(form_);
     form_.SetPanelText(0, Tr(kGettingRateInfo));
-    mpeg::ReadPasses(file, {this, alongside}, GaugeProgress(form_));
+    mpeg::ReadPasses(file, {this}, GaugeProgress(form_));
     return result_;
   }
 
   // A window is examined only when all its bytes came from this pass's read; one that starts
   // exactly at the chunk's end is examined by this pass and the next.
   bool Visit(const mpeg::Pass& pass) override {
-    return mpeg::ForEachStartCode(pass.bytes, pass.chunk, [&](size_t j) {
+    if (report_ == nullptr) {
+      return mpeg::ForEachStartCode(pass.bytes, pass.chunk, [&](size_t j) {
+        return ExamineWindow(pass.bytes.data() + j, pass.start + j);
+      });
+    }
+    // One search of the pass for both: every start code goes to the report (where it begins in
+    // the report's part of the pass), and the sequence headers' to the scan as above.
+    report_->BeginPass(pass);
+    const size_t report_last = StreamAnalyser::LastWindow(pass);
+    return mpeg::ForEachAnyStartCode(pass.bytes, std::max(pass.chunk, report_last), [&](size_t j) {
+      if (j <= report_last) report_->TakeStartCode(pass, j);
+      const bool whole_header = j <= pass.chunk && j + mpeg::kSearchWindow <= pass.bytes.size();
+      if (!whole_header || pass.bytes[j + 3] != mpeg::kSequenceHeaderCode) return true;
       return ExamineWindow(pass.bytes.data() + j, pass.start + j);
     });
   }
@@ -83,6 +99,7 @@ class HeaderScan : public mpeg::PassVisitor {
   }
 
   MainWindowOperations& form_;
+  StreamAnalyser* report_;
   ScanResult result_;
   std::array<uint8_t, mpeg::kSequenceHeaderCompared> reference_{};
 };
@@ -90,8 +107,8 @@ class HeaderScan : public mpeg::PassVisitor {
 }  // namespace
 
 ScanResult ScanSequenceHeaders(MainWindowOperations& form, const std::string& path,
-                               mpeg::PassVisitor* alongside) {
-  return HeaderScan(form, path).Run(alongside);
+                               StreamAnalyser* report) {
+  return HeaderScan(form, path, report).Run();
 }
 
 }  // namespace tolva

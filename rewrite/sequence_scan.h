@@ -10,10 +10,8 @@
 
 namespace tolva {
 
-namespace mpeg {
-class PassVisitor;
-}
 class MainWindowOperations;
+class StreamAnalyser;
 
 // Positions are recorded as 32-bit values by design: larger files are refused.
 inline constexpr uint64_t kMaxFileSize = 0xFFFFFFFF;
@@ -38,10 +36,10 @@ struct ScanResult {
 };
 
 // Scans the file at `path`, appending to the offset list the position of byte 7 of every
-// header identical to the first. `alongside`, when given, is handed the same passes, so that
-// one read serves both; it sees every pass when the scan is complete. Raises FileOpenError when
-// the file cannot be opened.
+// header identical to the first. `report`, when given, analyses the same passes, with the same
+// search of each, so that one read serves both; it has seen the whole file when the scan is
+// complete. Raises FileOpenError when the file cannot be opened.
 ScanResult ScanSequenceHeaders(MainWindowOperations& form, const std::string& path,
-                               mpeg::PassVisitor* alongside = nullptr);
+                               StreamAnalyser* report = nullptr);
 
 }  // namespace tolva

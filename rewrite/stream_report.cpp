@@ -79,28 +79,25 @@ const char* ContainerName(Container container) {
 }
 
 bool StreamAnalyser::Visit(const mpeg::Pass& pass) {
-  const std::span<const uint8_t> bytes = pass.bytes;
-  if (pass.start == 0) DetectContainer(bytes);
-  if (bytes.size() < mpeg::kStartCodeSize) return true;
-  // Windows that begin in this pass's chunk; the overlap's belong to the next pass.
-  const size_t last_window = pass.is_final
-                                 ? bytes.size() - mpeg::kStartCodeSize
-                                 : std::min(pass.chunk - 1, bytes.size() - mpeg::kStartCodeSize);
-  // The vector search reads kSearchWindow bytes from each window it tries; the last few windows
-  // of the buffer are tried one by one.
-  const bool searchable = bytes.size() >= mpeg::kSearchWindow;
-  const size_t searched =
-      searchable ? std::min(last_window, bytes.size() - mpeg::kSearchWindow) : 0;
-  size_t j = searchable ? mpeg::NextAnyStartCode(bytes.data(), 0, searched) : mpeg::kNoStartCode;
-  for (; j != mpeg::kNoStartCode; j = mpeg::NextAnyStartCode(bytes.data(), j + 1, searched)) {
-    Examine(pass.start + j, bytes.subspan(j));
-  }
-  for (size_t k = searchable ? searched + 1 : 0; k <= last_window; ++k) {
-    if (bytes[k] == 0x00 && bytes[k + 1] == 0x00 && bytes[k + 2] == 0x01) {
-      Examine(pass.start + k, bytes.subspan(k));
-    }
-  }
+  BeginPass(pass);
+  mpeg::ForEachAnyStartCode(pass.bytes, LastWindow(pass), [&](size_t j) {
+    TakeStartCode(pass, j);
+    return true;
+  });
   return true;
+}
+
+void StreamAnalyser::BeginPass(const mpeg::Pass& pass) {
+  if (pass.start == 0) DetectContainer(pass.bytes);
+}
+
+size_t StreamAnalyser::LastWindow(const mpeg::Pass& pass) {
+  // Windows that begin in this pass's chunk; the overlap's belong to the next pass.
+  return pass.is_final ? pass.bytes.size() : pass.chunk - 1;
+}
+
+void StreamAnalyser::TakeStartCode(const mpeg::Pass& pass, size_t j) {
+  Examine(pass.start + j, pass.bytes.subspan(j));
 }
 
 void StreamAnalyser::DetectContainer(std::span<const uint8_t> first_bytes) {

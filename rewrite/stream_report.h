@@ -78,6 +78,12 @@ class StreamAnalyser : public mpeg::PassVisitor {
   // Start codes are taken where they begin inside a pass's own chunk (anywhere in its bytes in
   // the final pass), so each is taken once. Always wants the next pass.
   bool Visit(const mpeg::Pass& pass) override;
+
+  // The same, for a visitor that shares its search of the pass with the analyser: BeginPass
+  // first, then TakeStartCode for each start code at j <= LastWindow(pass), in order.
+  void BeginPass(const mpeg::Pass& pass);
+  static size_t LastWindow(const mpeg::Pass& pass);
+  void TakeStartCode(const mpeg::Pass& pass, size_t j);
   // The report of a file of `size` bytes, visited whole.
   StreamReport Finish(uint64_t size) const;
 

@@ -6,6 +6,7 @@
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/restore_file.h"
 #include "rewrite/sequence_scan.h"
+#include "rewrite/stream_report.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,14 +59,23 @@ TEST(TheScan, listsEveryIdenticalHeaderOnceOrTwiceOnAChunkBoundary) {
       // The final pass reads 3 bytes; the earlier pass left this header in the buffer's overlap.
       {"no stale bytes in a short final pass", 2 * kChunk + 3, {{kChunk + 8, h}}, {"10485775"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    FakeMainWindow form;
-    const ScanResult result = Scan(form, MakeVideo(dir, c.size, c.placed));
-    EXPECT_EQ(result.end, ScanEnd::kComplete);
-    EXPECT_EQ(form.Lines(), c.lines);
-    EXPECT_EQ(result.header_found, !c.lines.empty());
+  // The same lines when the scan shares its search of each pass with the stream report, as a
+  // conversion with its warnings does; and the report counts each header once.
+  for (const bool with_report : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (with_report ? ", with the report" : ""));
+      TempDir dir;
+      FakeMainWindow form;
+      StreamAnalyser report;
+      const std::string path = MakeVideo(dir, c.size, c.placed);
+      const ScanResult result = ScanSequenceHeaders(form, path, with_report ? &report : nullptr);
+      EXPECT_EQ(result.end, ScanEnd::kComplete);
+      EXPECT_EQ(form.Lines(), c.lines);
+      EXPECT_EQ(result.header_found, !c.lines.empty());
+      if (with_report) {
+        EXPECT_EQ(report.Finish(c.size).sequence_headers, c.placed.size() - !result.header_found);
+      }
+    }
   }
 }
 
