@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string& line = reader.LastLine();
       if (line.size() < 64 && ReferenceValue(line) != position) std::abort();
     }
-  } catch (const tolva::Error& e) {
+  } catch (const tolva::platform::Error& e) {
     // The line in a message is cut to 64 bytes, each shown in at most four characters (a control
     // character as \\xNN); the rest of the text is fixed and short.
     if (std::string_view(e.what()).size() > 4 * 64 + 64) std::abort();

@@ -24,7 +24,7 @@ enum class ChangeOutcome {
 using ConversionCheck = std::function<bool(const StreamReport& report)>;
 
 // Scans the file at `path` and, unless the scan ended the operation, rewrites its frame-rate
-// code. Everything the user sees goes through `form`; errors are raised as tolva::Error.
+// code. Everything the user sees goes through `form`; errors are raised as platform::Error.
 ChangeOutcome ChangeFrameRate(MainWindowOperations& form, const std::string& path);
 // The same, with the file's report made in the scan's own passes (one read of the file) and
 // handed to `check` when the scan is complete.
