@@ -1,13 +1,27 @@
 // The command line of tolva-cli.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "mpeg/gop_header.h"
+#include "rewrite/time_code_plan.h"
+
 namespace tolva::cli {
 
-enum class Action { kCheck, kConvert, kRestore, kInfo, kHelp, kVersion };
+enum class Action {
+  kCheck,
+  kConvert,
+  kRestore,
+  kInfo,
+  kPulldown,
+  kTimecodes,
+  kUndo,
+  kHelp,
+  kVersion
+};
 
 struct Command {
   Action action = Action::kHelp;
@@ -15,8 +29,21 @@ struct Command {
   bool quiet = false;
   bool json = false;    // check and info: JSON Lines on standard output
   bool strict = false;  // convert: refuse a file the analysis warns about
+  // pulldown
+  bool remove = false;           // --remove: take the pulldown away
+  std::optional<int> to_code;    // --to
+  std::optional<int> from_code;  // --from
+  bool top_field_first = true;   // --top-field-first (default) or --bottom-field-first
+  // pulldown and timecodes
+  DropFrame drop_frame = DropFrame::kAuto;
+  std::optional<mpeg::TimeCode> start;
+  // undo
+  bool all = false;
   std::vector<std::string> files;
 };
+
+// The operation as the undo journal records it, options in one order: "pulldown --to 29.97".
+std::string OperationText(const Command& command);
 
 // A command line that does not parse; its text says why.
 class UsageError : public std::runtime_error {

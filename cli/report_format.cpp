@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "rewrite/frame_rate_table.h"
+#include "rewrite/rate_fraction.h"
+#include "rewrite/time_code_counting.h"
 #include "text/translation.h"
 
 namespace tolva::cli {
@@ -74,6 +77,43 @@ std::string YesNo(const std::optional<bool>& value) {
   return *value ? Tr("はい") : Tr("いいえ");
 }
 
+Json TimeCodeJson(const std::optional<mpeg::TimeCode>& label) {
+  if (!label) return nullptr;
+  return Json{{"text", TimeCodeText(*label)}, {"drop_frame", label->drop_frame}};
+}
+
+Json TimeCodeBreakJson(const std::optional<TimeCodeBreak>& at) {
+  if (!at) return nullptr;
+  return Json{{"gop", at->gop},
+              {"offset", at->position},
+              {"found", TimeCodeText(at->found)},
+              {"expected", TimeCodeText(at->expected)}};
+}
+
+// The rate, and its name when it is one of the seven.
+std::string RateText(double frames_per_second) {
+  if (const std::optional<int> code = RateCodeNear(frames_per_second)) return RateName(*code);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3ffps", frames_per_second);
+  return text;
+}
+
+Json PlaysAtJson(const std::optional<double>& frames_per_second) {
+  if (!frames_per_second) return nullptr;
+  return Json{{"fps", *frames_per_second}, {"rate", RateText(*frames_per_second)}};
+}
+
+Json WarningsJson(const std::vector<Warning>& warnings) {
+  Json list = Json::array();
+  for (const Warning& warning : warnings) {
+    Json item{{"code", warning.code}};
+    for (const auto& [name, value] : warning.figures) item[name] = value;
+    item["message"] = warning.message;
+    list.push_back(item);
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string ReportJson(const std::string& file, const StreamReport& report) {
@@ -99,7 +139,13 @@ std::string ReportJson(const std::string& file, const StreamReport& report) {
                   {"pictures", report.pictures},
                   {"repeat_first_field", report.repeat_first_field},
                   {"top_field_first", report.top_field_first},
-                  {"warnings", report.warnings}};
+                  {"gops", report.gops},
+                  {"first_time_code", TimeCodeJson(report.first_time_code)},
+                  {"time_codes_continuous", OrNull(report.time_codes_continuous)},
+                  {"time_code_break", TimeCodeBreakJson(report.time_code_break)},
+                  {"cadence", report.cadence},
+                  {"plays_at", PlaysAtJson(report.plays_at)},
+                  {"warnings", WarningsJson(report.warnings)}};
   return Line(json);
 }
 
@@ -143,7 +189,23 @@ std::string ReportText(const std::string& file, const StreamReport& report) {
   text += Field(Tr("ピクチャ"), Number(report.pictures));
   text += Field("repeat_first_field", Number(report.repeat_first_field));
   text += Field("top_field_first", Number(report.top_field_first));
-  for (const std::string& warning : report.warnings) text += Field(Tr("警告"), warning);
+  text += Field(Tr("GOP"), Number(report.gops));
+  if (report.first_time_code) {
+    text += Field(Tr("最初のタイムコード"),
+                  TimeCodeText(*report.first_time_code) +
+                      (report.first_time_code->drop_frame ? Tr(" (ドロップフレーム)") : ""));
+  }
+  if (report.time_codes_continuous) {
+    text += Field(Tr("タイムコード"), *report.time_codes_continuous
+                                          ? std::string(Tr("宣言されたフレームレートで連続"))
+                                          : Format(Tr("GOP %d で途切れます (%s のところ %s)"),
+                                                   {Number(report.time_code_break->gop),
+                                                    TimeCodeText(report.time_code_break->expected),
+                                                    TimeCodeText(report.time_code_break->found)}));
+  }
+  text += Field(Tr("フィールドの並び"), report.cadence);
+  if (report.plays_at) text += Field(Tr("再生されるレート"), RateText(*report.plays_at));
+  for (const Warning& warning : report.warnings) text += Field(Tr("警告"), warning.message);
   return text;
 }
 

@@ -10,6 +10,8 @@
 #include "cli/report_format.h"
 #include "cli/terminal_window.h"
 #include "rewrite/change_frame_rate.h"
+#include "rewrite/journaled_operation.h"
+#include "rewrite/pulldown_plan.h"
 #include "rewrite/restore.h"
 #include "rewrite/stream_report.h"
 #include "text/translation.h"
@@ -44,7 +46,7 @@ bool Report(const Command& command, TerminalWindow& window, const std::string& p
 // already) converts nothing, and has nothing to warn of.
 bool Convert(const Command& command, TerminalWindow& window, const std::string& path) {
   const ChangeOutcome outcome = ChangeFrameRate(window, path, [&](const StreamReport& report) {
-    for (const std::string& warning : report.warnings) window.ReportWarning(warning);
+    for (const Warning& warning : report.warnings) window.ReportWarning(warning.message);
     if (command.strict && !report.warnings.empty()) {
       window.ReportError(Tr(kRefusedByWarnings));
       return false;
@@ -55,6 +57,36 @@ bool Convert(const Command& command, TerminalWindow& window, const std::string& 
 }
 
 constexpr char kEmptyPath[] = N_("ファイル名が空です");
+
+OperationPlanner PlannerOf(const Command& command) {
+  const TimeCodeOptions time_codes{command.drop_frame, command.start};
+  if (command.action == Action::kTimecodes) {
+    return [time_codes](const StreamReport& report, const StreamLayout& layout) {
+      return PlanTimeCodeRewrite(report, layout, time_codes);
+    };
+  }
+  if (command.remove) {
+    return
+        [time_codes, to = command.to_code](const StreamReport& report, const StreamLayout& layout) {
+          return PlanPulldownRemoval(report, layout, to, time_codes);
+        };
+  }
+  const PulldownOptions options{*command.to_code, command.from_code, command.top_field_first,
+                                time_codes};
+  return [options](const StreamReport& report, const StreamLayout& layout) {
+    return PlanPulldown(report, layout, options);
+  };
+}
+
+bool Journaled(const Command& command, TerminalWindow& window, const std::string& path) {
+  return RunJournaledOperation(window, path, OperationText(command), PlannerOf(command)) !=
+         JournaledEnd::kReadOnly;
+}
+
+bool Undo(const Command& command, TerminalWindow& window, const std::string& path) {
+  const UndoEnd end = UndoOperations(window, path, command.all);
+  return end == UndoEnd::kUndone || end == UndoEnd::kFinishedInterrupted;
+}
 
 // One file, as Run or Restore would take it; true when it ended normally.
 bool ProcessFile(const Command& command, TerminalWindow& window, const std::string& path) {
@@ -76,6 +108,13 @@ bool ProcessFile(const Command& command, TerminalWindow& window, const std::stri
         break;
       case Action::kConvert:
         ok = Convert(command, window, path);
+        break;
+      case Action::kPulldown:
+      case Action::kTimecodes:
+        ok = Journaled(command, window, path);
+        break;
+      case Action::kUndo:
+        ok = Undo(command, window, path);
         break;
       default:
         ok = EndedNormally(ChangeFrameRate(window, path));

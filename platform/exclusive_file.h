@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/native_handle.h"
 #include "platform/random_access_source.h"
@@ -45,6 +47,11 @@ class ExclusiveFile : public RandomAccessSource {
 
   // Writes one byte at the absolute position `position`; false when the write failed.
   bool WriteByteAt(uint64_t position, uint8_t value);
+  // Writes `bytes` at the absolute position `position`, past the end too. Raises IoError with
+  // the system's code when the write fails.
+  void WriteAt(uint64_t position, std::span<const uint8_t> bytes);
+  // Cuts the file to `size` bytes. Raises IoError with the system's code when it fails.
+  void Truncate(uint64_t size);
 
   // Puts every byte written so far on the disk, so that a power cut cannot take it back.
   // Raises IoError with the system's code when the disk does not confirm it.
@@ -52,10 +59,19 @@ class ExclusiveFile : public RandomAccessSource {
 
   void Close();
   bool IsOpen() const { return handle_ != kNoFile; }
+  const std::string& Path() const { return path_; }
 
  private:
-  explicit ExclusiveFile(NativeHandle handle) : handle_(handle) {}
+  ExclusiveFile(NativeHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  // The whole file, for a simulated power cut's model of the disk.
+  std::vector<uint8_t> Content() const;
+  // The system's calls (each system's sibling file): 0, or the system's error code.
+  int WriteWhole(uint64_t position, std::span<const uint8_t> bytes);
+  int TruncateTo(uint64_t size);
+  int FlushToDisk();
+
   NativeHandle handle_ = kNoFile;
+  std::string path_;
 };
 
 }  // namespace tolva::platform

@@ -44,7 +44,7 @@ ExclusiveFile ExclusiveFile::Open(const std::string& path, Access access) {
   }
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  return ExclusiveFile(fd);
+  return ExclusiveFile(fd, path);
 }
 
 uint64_t ExclusiveFile::Size() const {
@@ -74,20 +74,27 @@ size_t ExclusiveFile::ReadAt(uint64_t position, std::span<uint8_t> buffer) const
   return done;
 }
 
-bool ExclusiveFile::WriteByteAt(uint64_t position, uint8_t value) {
-  if (position > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
-  if (InjectedFault(FileCall::kWriteByte) != 0) return false;
-  ssize_t n;
-  do {
-    n = ::pwrite(Descriptor(handle_), &value, 1, static_cast<off_t>(position));
-  } while (n < 0 && errno == EINTR);
-  return n == 1;
+int ExclusiveFile::WriteWhole(uint64_t position, std::span<const uint8_t> bytes) {
+  const auto limit = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+  if (position > limit || bytes.size() > limit - position) return EFBIG;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(Descriptor(handle_), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(position + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
 }
 
-void ExclusiveFile::Flush() {
-  if (const int err = InjectedFault(FileCall::kFlush)) throw IoErrorFromSystem(err);
-  if (::fdatasync(Descriptor(handle_)) != 0) throw IoErrorFromSystem(errno);
+int ExclusiveFile::TruncateTo(uint64_t size) {
+  if (size > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return EFBIG;
+  return ::ftruncate(Descriptor(handle_), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
+
+int ExclusiveFile::FlushToDisk() { return ::fdatasync(Descriptor(handle_)) == 0 ? 0 : errno; }
 
 void ExclusiveFile::Close() {
   // Closing the descriptor releases the flock lock with it.

@@ -60,7 +60,7 @@ ExclusiveFile ExclusiveFile::Open(const std::string& path, Access access) {
     ::CloseHandle(file);
     throw FileOpenError(path);
   }
-  return ExclusiveFile(reinterpret_cast<NativeHandle>(file));
+  return ExclusiveFile(reinterpret_cast<NativeHandle>(file), path);
 }
 
 uint64_t ExclusiveFile::Size() const {
@@ -95,16 +95,31 @@ size_t ExclusiveFile::ReadAt(uint64_t position, std::span<uint8_t> buffer) const
   return done;
 }
 
-bool ExclusiveFile::WriteByteAt(uint64_t position, uint8_t value) {
-  if (InjectedFault(FileCall::kWriteByte) != 0) return false;
-  OVERLAPPED at = At(position);
-  DWORD written = 0;
-  return ::WriteFile(Win(handle_), &value, 1, &written, &at) && written == 1;
+int ExclusiveFile::WriteWhole(uint64_t position, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, kMaxReadPiece));
+    OVERLAPPED at = At(position + done);
+    DWORD written = 0;
+    if (!::WriteFile(Win(handle_), bytes.data() + done, piece, &written, &at)) {
+      return static_cast<int>(::GetLastError());
+    }
+    if (written == 0) return ERROR_WRITE_FAULT;
+    done += written;
+  }
+  return 0;
 }
 
-void ExclusiveFile::Flush() {
-  if (const int err = InjectedFault(FileCall::kFlush)) throw IoErrorFromSystem(err);
-  if (!::FlushFileBuffers(Win(handle_))) throw IoErrorFromSystem(::GetLastError());
+int ExclusiveFile::TruncateTo(uint64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  return ::SetFileInformationByHandle(Win(handle_), FileEndOfFileInfo, &end, sizeof(end))
+             ? 0
+             : static_cast<int>(::GetLastError());
+}
+
+int ExclusiveFile::FlushToDisk() {
+  return ::FlushFileBuffers(Win(handle_)) ? 0 : static_cast<int>(::GetLastError());
 }
 
 void ExclusiveFile::Close() { CloseQuietly(std::exchange(handle_, kNoFile)); }

@@ -10,6 +10,8 @@ enum class FileCall {
   kOpen,       // an exclusive open of a video
   kRead,       // a pass read of a video
   kWriteByte,  // a single-byte write into a video
+  kWriteAt,    // a write of several bytes into an existing file (the undo journal)
+  kTruncate,   // cutting an existing file short (the undo journal)
   kFlush,      // putting a video's written bytes on the disk
   kCreate,     // creating a new file (the restore file)
   kWrite,      // writing a new file's bytes

@@ -13,5 +13,7 @@ bool FileExists(const std::string& path);
 
 // True when a folder exists at `path`.
 bool FolderExists(const std::string& path);
+// Removes the file at `path`. Raises IoError with the system's code when it cannot.
+void RemoveFile(const std::string& path);
 
 }  // namespace tolva::platform

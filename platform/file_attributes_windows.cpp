@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/errors.h"
 #include "platform/file_attributes.h"
 #include "platform/wide_path.h"
 
@@ -28,6 +29,14 @@ bool FileExists(const std::string& path) {
 bool FolderExists(const std::string& path) {
   const DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void RemoveFile(const std::string& path) {
+  const std::optional<std::wstring> api_path = FilePathForApi(path);
+  if (!api_path) throw IoErrorFromSystem(ERROR_FILE_NOT_FOUND);
+  if (!::DeleteFileW(api_path->c_str())) {
+    throw IoErrorFromSystem(static_cast<int>(::GetLastError()));
+  }
 }
 
 }  // namespace tolva::platform

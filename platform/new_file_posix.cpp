@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "platform/new_file.h"
+#include "platform/power_cut.h"
 
 namespace tolva::platform {
 
@@ -75,6 +76,7 @@ void NewFile::Flush() {
 }
 
 NewFile::CommitResult NewFile::Commit() {
+  SimulateCommit();
   Flush();
   if (const int err = InjectedFault(FileCall::kSync)) throw IoErrorFromSystem(err);
   if (::fsync(Descriptor(handle_)) != 0) throw IoErrorFromSystem(errno);

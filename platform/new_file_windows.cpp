@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "platform/new_file.h"
+#include "platform/power_cut.h"
 #include "platform/wide_path.h"
 
 namespace tolva::platform {
@@ -70,6 +71,7 @@ void NewFile::Flush() {
 }
 
 NewFile::CommitResult NewFile::Commit() {
+  SimulateCommit();
   Flush();
   if (const int err = InjectedFault(FileCall::kSync)) throw IoErrorFromSystem(err);
   if (!::FlushFileBuffers(Win(handle_))) {

@@ -11,9 +11,12 @@
 #include "mpeg/start_codes.h"
 #include "platform/exclusive_file.h"
 #include "platform/random_access_source.h"
+#include "rewrite/field_cadence.h"
 #include "rewrite/frame_rate_table.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/pass_progress.h"
+#include "rewrite/rate_fraction.h"
+#include "rewrite/time_code_counting.h"
 #include "text/translation.h"
 
 namespace tolva {
@@ -36,33 +39,107 @@ bool HasPackets(std::span<const uint8_t> bytes, size_t size, size_t offset) {
   return true;
 }
 
-std::string ContainerWarning(Container container) {
-  return container == Container::kProgram
-             ? Tr("このファイルはプログラムストリームです。プレーヤーはコンテナのタイムスタンプで"
-                  "再生するため、変換しても再生速度は変わりません")
-             : Tr("このファイルはトランスポートストリームです。プレーヤーはコンテナのタイムスタンプ"
-                  "で再生するため、変換しても再生速度は変わりません");
+Warning ContainerWarning(Container container) {
+  return {
+      "container_timestamps",
+      {},
+      container == Container::kProgram
+          ? Tr("このファイルはプログラムストリームです。プレーヤーはコンテナのタイムスタンプで"
+               "再生するため、変換しても再生速度は変わりません")
+          : Tr("このファイルはトランスポートストリームです。プレーヤーはコンテナのタイムスタンプ"
+               "で再生するため、変換しても再生速度は変わりません")};
 }
 
-std::string PulldownWarning(uint64_t pictures) {
-  return Format(Tr("%d枚のピクチャでrepeat_first_field(プルダウン)が使われています。変換後に"
-                   "プレーヤーが示すフレームレートは選んだものになりません"),
-                {std::to_string(pictures)});
+Warning PulldownWarning(uint64_t pictures) {
+  return {"pulldown",
+          {{"pictures", static_cast<int64_t>(pictures)}},
+          Format(Tr("%d枚のピクチャでrepeat_first_field(プルダウン)が使われています。変換後に"
+                    "プレーヤーが示すフレームレートは選んだものになりません"),
+                 {std::to_string(pictures)})};
 }
 
-std::string OtherHeadersWarning(uint64_t headers) {
-  return Format(Tr("最初のものと異なるシーケンスヘッダが%d個あります。それらのフレームレートは"
-                   "変換されません"),
-                {std::to_string(headers)});
+Warning OtherHeadersWarning(uint64_t headers) {
+  return {"other_headers",
+          {{"headers", static_cast<int64_t>(headers)}},
+          Format(Tr("最初のものと異なるシーケンスヘッダが%d個あります。それらのフレームレートは"
+                    "変換されません"),
+                 {std::to_string(headers)})};
 }
 
-std::string FrameRateExtensionWarning(const FrameRateExtension& extension) {
-  return Format(Tr("frame_rate_extensionが0ではありません(n=%d, d=%d)。実際のフレームレートは"
-                   "frame_rate_codeの値と異なります"),
-                {std::to_string(extension.n), std::to_string(extension.d)});
+Warning FrameRateExtensionWarning(const FrameRateExtension& extension) {
+  return {"frame_rate_extension",
+          {{"n", extension.n}, {"d", extension.d}},
+          Format(Tr("frame_rate_extensionが0ではありません(n=%d, d=%d)。実際のフレームレートは"
+                    "frame_rate_codeの値と異なります"),
+                 {std::to_string(extension.n), std::to_string(extension.d)})};
+}
+
+Warning TimeCodeWarning(const TimeCodeBreak& at) {
+  return {
+      "time_codes",
+      {{"gop", static_cast<int64_t>(at.gop)}, {"position", static_cast<int64_t>(at.position)}},
+      Format(Tr("GOPのタイムコードが宣言されたフレームレートで連続していません: GOP %d (位置 %d)"
+                "は %s ですが、%s のはずです"),
+             {std::to_string(at.gop), std::to_string(at.position), TimeCodeText(at.found),
+              TimeCodeText(at.expected)})};
+}
+
+// Counts the GOPs' time codes at the declared rate from the first one: each GOP's label should
+// be the first's plus the frames shown before it (fields / 2, as players count them).
+void CheckTimeCodes(const StreamLayout& layout, int rate_code, StreamReport& report) {
+  report.gops = layout.gops.size();
+  if (layout.gops.empty()) return;
+  const mpeg::TimeCode first = layout.gops.front().header.time_code;
+  report.first_time_code = first;
+  if (!IsChoosableRate(rate_code)) return;
+  const TimeCodeCounting counting{NominalFramesPerSecond(rate_code),
+                                  first.drop_frame && AllowsDropFrame(rate_code)};
+  const std::optional<uint64_t> base = FrameOfTimeCode(first, counting);
+  if (!base) return;
+  std::vector<uint64_t> fields_in_gop(layout.gops.size(), 0);
+  const std::vector<uint8_t> fields = layout.FieldsShown();
+  for (size_t i = 0; i < layout.pictures.size(); ++i) {
+    if (layout.pictures[i].gop != kNoGop) fields_in_gop[layout.pictures[i].gop] += fields[i];
+  }
+  uint64_t fields_before = 0;
+  report.time_codes_continuous = true;
+  for (size_t g = 0; g < layout.gops.size(); ++g) {
+    mpeg::TimeCode expected = TimeCodeOfFrame(*base + fields_before / 2, counting);
+    const mpeg::TimeCode found = layout.gops[g].header.time_code;
+    expected.drop_frame = first.drop_frame;
+    if (!(found == expected)) {
+      report.time_codes_continuous = false;
+      report.time_code_break = TimeCodeBreak{g, layout.gops[g].stored.position, found, expected};
+      return;
+    }
+    fields_before += fields_in_gop[g];
+  }
+}
+
+// The cadence of the pictures' flags in display order, and the rate the pictures play at.
+void CheckCadence(const StreamLayout& layout, int rate_code, StreamReport& report) {
+  if (layout.pictures.empty()) return;
+  const std::vector<uint8_t> fields = layout.FieldsShown();
+  std::vector<uint8_t> shown;
+  for (const size_t i : layout.DisplayOrder()) shown.push_back(fields[i]);
+  report.cadence = CadenceName(shown);
+  if (!IsChoosableRate(rate_code)) return;
+  double frames = 0;
+  uint64_t all_fields = 0;
+  for (size_t i = 0; i < layout.pictures.size(); ++i) {
+    frames += fields[i] == 1 ? 0.5 : 1.0;
+    all_fields += fields[i];
+  }
+  report.plays_at = FramesPerSecond(rate_code) * frames * 2 / static_cast<double>(all_fields);
 }
 
 }  // namespace
+
+std::vector<std::string> Messages(const std::vector<Warning>& warnings) {
+  std::vector<std::string> messages;
+  for (const Warning& warning : warnings) messages.push_back(warning.message);
+  return messages;
+}
 
 const char* ContainerName(Container container) {
   switch (container) {
@@ -110,6 +187,7 @@ void StreamAnalyser::DetectContainer(std::span<const uint8_t> first_bytes) {
 
 void StreamAnalyser::Examine(uint64_t position, std::span<const uint8_t> rest) {
   const uint8_t code = rest[3];
+  layout_.Take(position, rest);
   if (!first_code_seen_) {
     first_code_seen_ = true;
     first_code_is_video_ = code <= mpeg::kLastVideoStartCode;
@@ -212,6 +290,10 @@ StreamReport StreamAnalyser::Finish(uint64_t size) const {
       (report.frame_rate_extension->n != 0 || report.frame_rate_extension->d != 0)) {
     report.warnings.push_back(FrameRateExtensionWarning(*report.frame_rate_extension));
   }
+  const int rate_code = report.first_header ? report.first_header->rate_code : 0;
+  CheckTimeCodes(layout(), rate_code, report);
+  CheckCadence(layout(), rate_code, report);
+  if (report.time_code_break) report.warnings.push_back(TimeCodeWarning(*report.time_code_break));
   return report;
 }
 

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "mpeg/gop_header.h"
 #include "mpeg/pass_reader.h"
+#include "rewrite/stream_layout.h"
 
 namespace tolva {
 
@@ -55,6 +57,24 @@ struct FrameRateExtension {
   int d = 0;
 };
 
+// The first GOP whose time code is not the one counted from the first GOP's.
+struct TimeCodeBreak {
+  uint64_t gop = 0;       // its index, from 0
+  uint64_t position = 0;  // of its start code
+  mpeg::TimeCode found;
+  mpeg::TimeCode expected;
+};
+
+// One thing a conversion cannot do, told by a stable code (for scripts), the figures it rests
+// on, and the message in the user's language.
+struct Warning {
+  std::string code;  // container_timestamps, pulldown, other_headers, frame_rate_extension,
+                     // time_codes
+  std::vector<std::pair<std::string, int64_t>> figures;
+  std::string message;
+  bool operator==(const Warning&) const = default;
+};
+
 struct StreamReport {
   uint64_t size = 0;
   Container container = Container::kUnknown;
@@ -68,8 +88,22 @@ struct StreamReport {
   uint64_t pictures = 0;
   uint64_t repeat_first_field = 0;  // pictures whose picture coding extension sets the flag
   uint64_t top_field_first = 0;
-  std::vector<std::string> warnings;  // what a conversion cannot do for this file
+
+  // GOPs and their time codes, counted at the declared rate from the first one.
+  uint64_t gops = 0;
+  std::optional<mpeg::TimeCode> first_time_code;
+  std::optional<bool> time_codes_continuous;  // nothing without GOPs or a declared rate of the 7
+  std::optional<TimeCodeBreak> time_code_break;
+  // What the pictures' flags make of the declared rate: "none", "3:2" or "irregular", and the
+  // rate the pictures play at (the declared rate for "none").
+  std::string cadence = "none";
+  std::optional<double> plays_at;
+
+  std::vector<Warning> warnings;  // what a conversion cannot do for this file
 };
+
+// The warnings' messages alone, in order.
+std::vector<std::string> Messages(const std::vector<Warning>& warnings);
 
 // Analyses a file pass by pass, as the pass reader hands them over; it may share the read with
 // the scan.
@@ -86,6 +120,8 @@ class StreamAnalyser : public mpeg::PassVisitor {
   void TakeStartCode(const mpeg::Pass& pass, size_t j);
   // The report of a file of `size` bytes, visited whole.
   StreamReport Finish(uint64_t size) const;
+  // Where every header of the stream lies, as this analysis found them.
+  const StreamLayout& layout() const { return layout_.layout(); }
 
  private:
   void Examine(uint64_t position, std::span<const uint8_t> rest);
@@ -94,6 +130,7 @@ class StreamAnalyser : public mpeg::PassVisitor {
   void DetectContainer(std::span<const uint8_t> first_bytes);
 
   StreamReport report_;
+  LayoutCollector layout_;
   std::optional<uint32_t> bit_rate_value_;  // of the first header, when the file holds it
   uint32_t bit_rate_extension_ = 0;         // its high 12 bits, from the sequence extension
   bool first_code_seen_ = false;

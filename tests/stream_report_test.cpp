@@ -82,7 +82,7 @@ TEST(TheStreamReport, readsTheFirstHeaderAndItsExtension) {
   EXPECT_EQ(report.frame_rate_extension->d, 2);
   EXPECT_EQ(report.progressive_sequence, false);
   EXPECT_EQ(report.pictures, 1u);
-  EXPECT_EQ(report.warnings, std::vector<std::string>{
+  EXPECT_EQ(Messages(report.warnings), std::vector<std::string>{
                                  "frame_rate_extensionが0ではありません(n=1, d=2)。実際のフレーム"
                                  "レートはframe_rate_codeの値と異なります"});
 }
@@ -125,7 +125,7 @@ TEST(TheStreamReport, groupsTheHeadersThatDifferFromTheFirst) {
   EXPECT_EQ(report.other_headers[0].rate_code, 5);
   EXPECT_EQ(report.other_headers[1].rate_code, 1);
   EXPECT_EQ(report.other_headers[1].count, 1u);
-  EXPECT_EQ(report.warnings, std::vector<std::string>{
+  EXPECT_EQ(Messages(report.warnings), std::vector<std::string>{
                                  "最初のものと異なるシーケンスヘッダが4個あります。それらのフレー"
                                  "ムレートは変換されません"});
 }
@@ -143,7 +143,7 @@ TEST(TheStreamReport, countsThePulldownFlagsOfEveryPicture) {
   EXPECT_EQ(report.pictures, 5u);
   EXPECT_EQ(report.top_field_first, 3u);
   EXPECT_EQ(report.repeat_first_field, 3u);
-  EXPECT_EQ(report.warnings, std::vector<std::string>{
+  EXPECT_EQ(Messages(report.warnings), std::vector<std::string>{
                                  "3枚のピクチャでrepeat_first_field(プルダウン)が使われています。変"
                                  "換後にプレーヤーが示すフレームレートは選んだものになりません"});
 }
@@ -182,7 +182,7 @@ TEST(TheStreamReport, tellsTheContainerByItsFirstBytes) {
     const StreamReport report = AnalyseBytes(*bytes, kLargeChunk);
     EXPECT_EQ(report.container, container) << ContainerName(container);
     const bool warned =
-        !report.warnings.empty() && report.warnings[0].find("ストリームです") != std::string::npos;
+        !report.warnings.empty() && report.warnings[0].message.find("ストリームです") != std::string::npos;
     EXPECT_EQ(warned, container == Container::kTransport || container == Container::kProgram);
   }
 }

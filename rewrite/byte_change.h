@@ -1,0 +1,26 @@
+// A change of one byte of a video: where, what it held, what it holds after.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tolva {
+
+struct ByteChange {
+  uint64_t position = 0;
+  uint8_t old_value = 0;
+  uint8_t new_value = 0;
+  bool operator==(const ByteChange&) const = default;
+};
+
+// Appends a change for each byte where `before` and `after` (a structure's bytes from
+// `position` on, before and after it was encoded anew) differ.
+inline void AddChanges(uint64_t position, std::span<const uint8_t> before,
+                       std::span<const uint8_t> after, std::vector<ByteChange>& changes) {
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] != after[i]) changes.push_back({position + i, before[i], after[i]});
+  }
+}
+
+}  // namespace tolva

@@ -1,0 +1,57 @@
+// Operations whose every change the undo journal records first: pulldown applied or removed, GOP
+// time codes rewritten, and undo itself. Each reads the video once, works out the bytes to
+// change, has the journal's record on the disk, then writes only those bytes and flushes them
+// before it reports success. An operation or undo that a crash or a kill cut short is brought
+// to its end by the next operation, undo or the same command on the file: the video is then as
+// it was before or as the operation leaves it, never a mix.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rewrite/byte_change.h"
+#include "rewrite/stream_report.h"
+
+namespace tolva {
+
+class MainWindowOperations;
+
+struct OperationPlan {
+  std::vector<ByteChange> changes;  // in increasing position
+  std::string done_text;            // status panel 0 once done: "23.976fpsに3:2プルダウン..."
+};
+
+// Works out an operation's changes from the file's report and layout; raises Error to refuse.
+using OperationPlanner = std::function<OperationPlan(const StreamReport&, const StreamLayout&)>;
+
+enum class JournaledEnd {
+  kDone,                 // changed, the record in the journal
+  kNothingToChange,      // the file is as the operation would leave it
+  kFinishedInterrupted,  // the same operation, cut short before, is now complete
+  kReadOnly,             // refused: the file is read-only
+};
+
+// Runs the operation named `operation` (as the journal records it) on the file at `path`.
+// Raises FileOpenError when the file cannot be opened, Error when the plan refuses or the
+// journal does not fit the file, IoError when a write or flush fails.
+JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string& path,
+                                   const std::string& operation, const OperationPlanner& plan);
+
+enum class UndoEnd {
+  kUndone,               // the newest operation (or all, with `all`) reverted
+  kNothingToUndo,        // no journal, or nothing in it
+  kFinishedInterrupted,  // an undo cut short before is now complete
+  kReadOnly,
+};
+
+// Reverts the newest operation, or every one with `all`. A byte is written back only where the
+// video still holds the value the record says was written; otherwise nothing is changed and
+// Error names the first position that differs.
+UndoEnd UndoOperations(MainWindowOperations& form, const std::string& path, bool all);
+
+// The operations the journal of `path` holds, newest first; empty without one. Raises
+// FileOpenError when the journal is held by a running operation.
+std::vector<std::string> JournalledOperations(const std::string& path);
+
+}  // namespace tolva

@@ -1,0 +1,103 @@
+#include "rewrite/stream_layout.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "mpeg/start_codes.h"
+
+namespace tolva {
+
+StoredBytes StoredBytes::Of(uint64_t position, std::span<const uint8_t> rest) {
+  StoredBytes stored;
+  stored.position = position;
+  stored.size = std::min(rest.size(), kCapacity);
+  std::copy_n(rest.begin(), stored.size, stored.bytes.begin());
+  return stored;
+}
+
+void LayoutCollector::Take(uint64_t position, std::span<const uint8_t> rest) {
+  switch (rest[3]) {
+    case mpeg::kSequenceHeaderCode:
+      if (const auto header = mpeg::ParseSequenceHeader(rest)) {
+        layout_.sequence_headers.push_back({StoredBytes::Of(position, rest), *header});
+      }
+      break;
+    case mpeg::kGroupStartCode:
+      if (const auto header = mpeg::ParseGopHeader(rest)) {
+        layout_.gops.push_back({StoredBytes::Of(position, rest), *header});
+      } else {
+        ++layout_.cut_structures;
+      }
+      break;
+    case mpeg::kPictureStartCode:
+      if (const auto header = mpeg::ParsePictureHeader(rest)) {
+        const size_t gop = layout_.gops.empty() ? kNoGop : layout_.gops.size() - 1;
+        layout_.pictures.push_back({StoredBytes::Of(position, rest), *header, gop, {}, {}});
+      } else {
+        ++layout_.cut_structures;
+      }
+      break;
+    case mpeg::kExtensionStartCode:
+      if (mpeg::StartsWithExtension(rest, mpeg::kSequenceExtensionId)) {
+        if (const auto extension = mpeg::ParseSequenceExtension(rest)) {
+          layout_.sequence_extensions.push_back({StoredBytes::Of(position, rest), *extension});
+        } else {
+          ++layout_.cut_structures;
+        }
+      } else if (mpeg::StartsWithExtension(rest, mpeg::kPictureCodingExtensionId)) {
+        const auto extension = mpeg::ParsePictureCodingExtension(rest);
+        if (!extension) {
+          ++layout_.cut_structures;
+        } else if (!layout_.pictures.empty() && !layout_.pictures.back().coding) {
+          layout_.pictures.back().coding_stored = StoredBytes::Of(position, rest);
+          layout_.pictures.back().coding = *extension;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::vector<size_t> StreamLayout::DisplayOrder() const {
+  std::vector<size_t> order(pictures.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  // GOPs keep their coded order (the index grows with it); within one, temporal_reference
+  // decides, and pictures that share one (the two fields of a frame) keep theirs.
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const LayoutPicture& x = pictures[a];
+    const LayoutPicture& y = pictures[b];
+    const size_t gop_x = x.gop == kNoGop ? 0 : x.gop + 1;
+    const size_t gop_y = y.gop == kNoGop ? 0 : y.gop + 1;
+    if (gop_x != gop_y) return gop_x < gop_y;
+    return x.header.temporal_reference < y.header.temporal_reference;
+  });
+  return order;
+}
+
+bool StreamLayout::progressive_sequence() const {
+  return !sequence_extensions.empty() && sequence_extensions.front().extension.progressive_sequence;
+}
+
+std::vector<uint8_t> StreamLayout::FieldsShown() const {
+  const bool progressive = progressive_sequence();
+  std::vector<uint8_t> fields;
+  fields.reserve(pictures.size());
+  for (const LayoutPicture& picture : pictures) {
+    if (!picture.coding) {
+      fields.push_back(2);
+    } else if (picture.coding->picture_structure !=
+               static_cast<int>(mpeg::PictureStructure::kFrame)) {
+      fields.push_back(1);
+    } else if (progressive) {
+      const int frames =
+          1 + (picture.coding->repeat_first_field ? (picture.coding->top_field_first ? 2 : 1) : 0);
+      fields.push_back(static_cast<uint8_t>(2 * frames));
+    } else {
+      fields.push_back(picture.coding->repeat_first_field ? 3 : 2);
+    }
+  }
+  return fields;
+}
+
+}  // namespace tolva

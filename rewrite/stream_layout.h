@@ -1,0 +1,86 @@
+// The syntax of an elementary video stream as one read finds it: where each sequence header,
+// sequence extension, GOP header, picture header and picture coding extension lies, with its
+// bytes and fields, in coded order. What the pulldown and time-code operations change, and what
+// info tells of pictures and time codes, is worked out from it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "mpeg/gop_header.h"
+#include "mpeg/picture_coding_extension.h"
+#include "mpeg/picture_header.h"
+#include "mpeg/sequence_extension.h"
+#include "mpeg/sequence_header.h"
+
+namespace tolva {
+
+// A structure's first bytes as read, enough for all its fields.
+struct StoredBytes {
+  static constexpr size_t kCapacity = 12;
+  uint64_t position = 0;
+  std::array<uint8_t, kCapacity> bytes{};
+  size_t size = 0;
+
+  static StoredBytes Of(uint64_t position, std::span<const uint8_t> rest);
+  std::span<const uint8_t> View() const { return {bytes.data(), size}; }
+};
+
+struct LayoutSequenceHeader {
+  StoredBytes stored;
+  mpeg::SequenceHeader header;
+};
+
+struct LayoutSequenceExtension {
+  StoredBytes stored;
+  mpeg::SequenceExtension extension;
+};
+
+struct LayoutGop {
+  StoredBytes stored;
+  mpeg::GopHeader header;
+};
+
+inline constexpr size_t kNoGop = SIZE_MAX;
+
+struct LayoutPicture {
+  StoredBytes stored;
+  mpeg::PictureHeader header;
+  size_t gop = kNoGop;  // the GOP it belongs to, by index; kNoGop before the first
+  std::optional<StoredBytes> coding_stored;
+  std::optional<mpeg::PictureCodingExtension> coding;
+};
+
+struct StreamLayout {
+  std::vector<LayoutSequenceHeader> sequence_headers;
+  std::vector<LayoutSequenceExtension> sequence_extensions;
+  std::vector<LayoutGop> gops;
+  std::vector<LayoutPicture> pictures;
+  // Picture headers, GOP headers and extensions that the end of the file cut short.
+  uint64_t cut_structures = 0;
+
+  // Indices into `pictures`, in display order: GOP by GOP, by temporal_reference within each.
+  std::vector<size_t> DisplayOrder() const;
+  // The first sequence extension's progressive_sequence; false for MPEG-1.
+  bool progressive_sequence() const;
+  // The fields each picture shows as its flags stand, by index into `pictures`: 2, or 3 with
+  // repeat_first_field; a field picture is one field; in a progressive sequence a repeated
+  // frame shows as 4 fields, a tripled one as 6. MPEG-1 pictures are 2.
+  std::vector<uint8_t> FieldsShown() const;
+};
+
+// Collects a layout from the start codes a StreamAnalyser hands over, in file order.
+class LayoutCollector {
+ public:
+  void Take(uint64_t position, std::span<const uint8_t> rest);
+  const StreamLayout& layout() const { return layout_; }
+
+ private:
+  StreamLayout layout_;
+};
+
+}  // namespace tolva

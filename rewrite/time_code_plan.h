@@ -1,0 +1,29 @@
+// The GOP time codes an operation writes: each GOP's label is the display time of its first
+// picture in display order, counted in frames of the rate from the first GOP's label (or a
+// chosen start), closed_gop and broken_link kept.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "mpeg/gop_header.h"
+#include "rewrite/byte_change.h"
+#include "rewrite/stream_layout.h"
+
+namespace tolva {
+
+enum class DropFrame { kAuto, kOn, kOff };
+
+struct TimeCodeOptions {
+  DropFrame drop_frame = DropFrame::kAuto;  // auto: drop-frame at 29.97 and 59.94 only
+  std::optional<mpeg::TimeCode> start;      // the first GOP's label; by default the one it has
+};
+
+// Appends the changes of every GOP header whose time code differs from the one counted at
+// `rate_code` from `fields` (the fields each picture shows, by index into layout.pictures).
+// Raises Error for a drop-frame count the rate does not allow, or a start label the counting
+// cannot reach.
+void PlanTimeCodes(const StreamLayout& layout, const std::vector<uint8_t>& fields, int rate_code,
+                   const TimeCodeOptions& options, std::vector<ByteChange>& changes);
+
+}  // namespace tolva
