@@ -116,7 +116,8 @@ Json WarningsJson(const std::vector<Warning>& warnings) {
 
 }  // namespace
 
-std::string ReportJson(const std::string& file, const StreamReport& report) {
+std::string ReportJson(const std::string& file, const StreamReport& report,
+                       const FileHistory& history) {
   Json others = Json::array();
   for (const HeaderGroup& group : report.other_headers) {
     others.push_back(
@@ -145,6 +146,8 @@ std::string ReportJson(const std::string& file, const StreamReport& report) {
                   {"time_code_break", TimeCodeBreakJson(report.time_code_break)},
                   {"cadence", report.cadence},
                   {"plays_at", PlaysAtJson(report.plays_at)},
+                  {"restore_file", OrNull(history.restore_file)},
+                  {"undo_journal", history.undo_journal},
                   {"warnings", WarningsJson(report.warnings)}};
   return Line(json);
 }
@@ -153,7 +156,8 @@ std::string CheckJson(const std::string& file, const std::string& rate) {
   return Line(Json{{"file", file}, {"rate", rate}});
 }
 
-std::string ReportText(const std::string& file, const StreamReport& report) {
+std::string ReportText(const std::string& file, const StreamReport& report,
+                       const FileHistory& history) {
   std::string text = Field(Tr("ファイル"), file);
   text += Field(Tr("サイズ"), Format(Tr("%d バイト"), {Number(report.size)}));
   text += Field(Tr("コンテナ"), ContainerName(report.container));
@@ -205,6 +209,11 @@ std::string ReportText(const std::string& file, const StreamReport& report) {
   }
   text += Field(Tr("フィールドの並び"), report.cadence);
   if (report.plays_at) text += Field(Tr("再生されるレート"), RateText(*report.plays_at));
+  text += Field(Tr("復元ファイル"), history.restore_file.value_or(Tr("なし")));
+  if (history.undo_journal.empty()) text += Field(Tr("取り消せる操作"), Tr("なし"));
+  for (const std::string& operation : history.undo_journal) {
+    text += Field(Tr("取り消せる操作"), operation);
+  }
   for (const Warning& warning : report.warnings) text += Field(Tr("警告"), warning.message);
   return text;
 }

@@ -1,16 +1,27 @@
 // The results of tolva-cli as text for people and as JSON Lines for programs.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "rewrite/stream_report.h"
 
 namespace tolva::cli {
 
+// What Tolva keeps beside a video: the restore file of `convert`, and the operations the undo
+// journal holds, newest first.
+struct FileHistory {
+  std::optional<std::string> restore_file;
+  std::vector<std::string> undo_journal;
+};
+
 // info's report: aligned "name: value" lines, warnings last.
-std::string ReportText(const std::string& file, const StreamReport& report);
+std::string ReportText(const std::string& file, const StreamReport& report,
+                       const FileHistory& history);
 // info's report as one JSON object on one line: "file", "size" and the report's keys.
-std::string ReportJson(const std::string& file, const StreamReport& report);
+std::string ReportJson(const std::string& file, const StreamReport& report,
+                       const FileHistory& history);
 // check's result as one JSON object on one line: {"file": ..., "rate": ...}.
 std::string CheckJson(const std::string& file, const std::string& rate);
 

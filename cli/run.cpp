@@ -9,10 +9,12 @@
 #include "cli/console.h"
 #include "cli/report_format.h"
 #include "cli/terminal_window.h"
+#include "platform/file_attributes.h"
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/journaled_operation.h"
 #include "rewrite/pulldown_plan.h"
 #include "rewrite/restore.h"
+#include "rewrite/restore_file.h"
 #include "rewrite/stream_report.h"
 #include "text/translation.h"
 
@@ -34,9 +36,14 @@ constexpr char kRefusedByWarnings[] = N_("警告があるため変換しませ�
 // info: the report of one file; true when the file holds a sequence header.
 bool Report(const Command& command, TerminalWindow& window, const std::string& path) {
   const StreamReport report = AnalyseStream(window, path);
-  window.PrintResult(command.json
-                         ? ReportJson(path, report)
-                         : ReportText(path, report) + (command.files.size() > 1 ? "\n" : ""));
+  FileHistory history;
+  if (const std::string restore = RestoreFilePath(path); platform::FileExists(restore)) {
+    history.restore_file = restore;
+  }
+  history.undo_journal = JournalledOperations(path);
+  window.PrintResult(command.json ? ReportJson(path, report, history)
+                                  : ReportText(path, report, history) +
+                                        (command.files.size() > 1 ? "\n" : ""));
   return report.first_header.has_value();
 }
 
