@@ -25,8 +25,8 @@ bool SameCounts(const tolva::StreamReport& a, const tolva::StreamReport& b) {
   return a.container == b.container && a.mpeg == b.mpeg &&
          a.sequence_headers == b.sequence_headers && a.identical_headers == b.identical_headers &&
          a.pictures == b.pictures && a.repeat_first_field == b.repeat_first_field &&
-         a.top_field_first == b.top_field_first && a.warnings == b.warnings && a.gops == b.gops && a.cadence == b.cadence &&
-         a.time_codes_continuous == b.time_codes_continuous &&
+         a.top_field_first == b.top_field_first && a.warnings == b.warnings && a.gops == b.gops &&
+         a.cadence == b.cadence && a.time_codes_continuous == b.time_codes_continuous &&
          a.progressive_sequence == b.progressive_sequence &&
          (a.first_header.has_value() == b.first_header.has_value()) &&
          (!a.first_header || (a.first_header->bit_rate == b.first_header->bit_rate &&

@@ -291,7 +291,9 @@ StreamReport StreamAnalyser::Finish(uint64_t size) const {
     report.warnings.push_back(FrameRateExtensionWarning(*report.frame_rate_extension));
   }
   const int rate_code = report.first_header ? report.first_header->rate_code : 0;
-  CheckTimeCodes(layout(), rate_code, report);
+  // In a program or transport stream, packet headers split GOPs and pictures that a byte scan
+  // then misses: their time codes are not judged.
+  if (report.container == Container::kElementary) CheckTimeCodes(layout(), rate_code, report);
   CheckCadence(layout(), rate_code, report);
   if (report.time_code_break) report.warnings.push_back(TimeCodeWarning(*report.time_code_break));
   return report;

@@ -82,9 +82,10 @@ TEST(TheStreamReport, readsTheFirstHeaderAndItsExtension) {
   EXPECT_EQ(report.frame_rate_extension->d, 2);
   EXPECT_EQ(report.progressive_sequence, false);
   EXPECT_EQ(report.pictures, 1u);
-  EXPECT_EQ(Messages(report.warnings), std::vector<std::string>{
-                                 "frame_rate_extensionが0ではありません(n=1, d=2)。実際のフレーム"
-                                 "レートはframe_rate_codeの値と異なります"});
+  EXPECT_EQ(
+      Messages(report.warnings),
+      std::vector<std::string>{"frame_rate_extensionが0ではありません(n=1, d=2)。実際のフレーム"
+                               "レートはframe_rate_codeの値と異なります"});
 }
 
 TEST(TheStreamReport, takesMpeg1ByTheAbsenceOfTheExtension) {
@@ -125,9 +126,10 @@ TEST(TheStreamReport, groupsTheHeadersThatDifferFromTheFirst) {
   EXPECT_EQ(report.other_headers[0].rate_code, 5);
   EXPECT_EQ(report.other_headers[1].rate_code, 1);
   EXPECT_EQ(report.other_headers[1].count, 1u);
-  EXPECT_EQ(Messages(report.warnings), std::vector<std::string>{
-                                 "最初のものと異なるシーケンスヘッダが4個あります。それらのフレー"
-                                 "ムレートは変換されません"});
+  EXPECT_EQ(
+      Messages(report.warnings),
+      std::vector<std::string>{"最初のものと異なるシーケンスヘッダが4個あります。それらのフレー"
+                               "ムレートは変換されません"});
 }
 
 TEST(TheStreamReport, countsThePulldownFlagsOfEveryPicture) {
@@ -143,9 +145,10 @@ TEST(TheStreamReport, countsThePulldownFlagsOfEveryPicture) {
   EXPECT_EQ(report.pictures, 5u);
   EXPECT_EQ(report.top_field_first, 3u);
   EXPECT_EQ(report.repeat_first_field, 3u);
-  EXPECT_EQ(Messages(report.warnings), std::vector<std::string>{
-                                 "3枚のピクチャでrepeat_first_field(プルダウン)が使われています。変"
-                                 "換後にプレーヤーが示すフレームレートは選んだものになりません"});
+  EXPECT_EQ(
+      Messages(report.warnings),
+      std::vector<std::string>{"3枚のピクチャでrepeat_first_field(プルダウン)が使われています。変"
+                               "換後にプレーヤーが示すフレームレートは選んだものになりません"});
 }
 
 TEST(TheStreamReport, tellsTheContainerByItsFirstBytes) {
@@ -181,8 +184,8 @@ TEST(TheStreamReport, tellsTheContainerByItsFirstBytes) {
   for (const auto& [bytes, container] : cases) {
     const StreamReport report = AnalyseBytes(*bytes, kLargeChunk);
     EXPECT_EQ(report.container, container) << ContainerName(container);
-    const bool warned =
-        !report.warnings.empty() && report.warnings[0].message.find("ストリームです") != std::string::npos;
+    const bool warned = !report.warnings.empty() &&
+                        report.warnings[0].message.find("ストリームです") != std::string::npos;
     EXPECT_EQ(warned, container == Container::kTransport || container == Container::kProgram);
   }
 }

@@ -27,6 +27,18 @@ fixtures=(
   "mpeg2_1280x720_5994.ts transport"
 )
 
+# Whether the GOP time codes of an elementary stream count on from the first at NOMINAL frames a
+# second, as libmpeg2 reads the labels and the fields each picture shows ("yes" or "no"; the
+# fixtures are shorter than a minute, where drop-frame labels begin to skip).
+time_codes_continuous() {
+  mpeg2dec -v -o null "$1" 2>&1 | awk -v r="$2" '
+    $2 == "GOP" {sub(/.*GOP( [A-Z]+)*/, ""); gsub(/ /, ""); split($0, t, ":")
+      label = ((t[1] * 60 + t[2]) * 60 + t[3]) * r + t[4]
+      if (n++ == 0) first = label; else if (label != first + int(fields / 2)) broken = 1}
+    $2 == "PICTURE" {for (i = 1; i < NF; i++) if ($i == "fields") fields += $(i + 1)}
+    END {print broken ? "no" : "yes"}'
+}
+
 probe_stream() {
   ffprobe -v error -select_streams v:0 -show_entries "stream=$2" -of csv=p=0 "$1" | tr -d ',' | head -n1
 }
@@ -57,14 +69,24 @@ for entry in "${fixtures[@]}"; do
   fi
   expect_eq "$name: every header identical" "$(field .sequence_headers)" "$(field .identical_headers)"
 
-  warnings=$(field '.warnings | join("\n")')
+  warnings=$(field '.warnings | map(.message) | join("\n")')
   has() { grep -q "$1" <<<"$warnings" && echo yes || echo no; }
   expect_eq "$name: container warning" "$([ "$container" = elementary ] && echo no || echo yes)" \
     "$(has "$container_warning")"
   expect_eq "$name: pulldown warning" "$([ "$rff" -gt 0 ] && echo yes || echo no)" \
     "$(has "$rff$pulldown_warning")"
+  broken=0
+  if [ "$container" = elementary ]; then
+    rate=$(probe_stream "$file" r_frame_rate | awk -F/ '{r = $1 / $2; print (r > 31 ? 30 : int(r + 0.999))}')
+    # The pulldown fixture reports its field rate; its labels count at its declared 29.97.
+    [ "$rff" -gt 0 ] && rate=30
+    continuous=$(time_codes_continuous "$file" "$rate")
+    expect_eq "$name: time codes continuous (libmpeg2)" "$([ "$continuous" = yes ] && echo true || echo false)" \
+      "$(field .time_codes_continuous)"
+    [ "$continuous" = no ] && broken=1
+  fi
   expect_eq "$name: warnings" "$(field '.warnings | length')" \
-    $(($([ "$container" = elementary ] && echo 0 || echo 1) + $([ "$rff" -gt 0 ] && echo 1 || echo 0)))
+    $(($([ "$container" = elementary ] && echo 0 || echo 1) + $([ "$rff" -gt 0 ] && echo 1 || echo 0) + broken))
 
   # convert --strict leaves a file with warnings alone; convert tells them, then converts.
   cp "$file" "$work/$name"

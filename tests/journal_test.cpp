@@ -1,0 +1,298 @@
+// The undo journal: its text and what a crash can leave of it; operations and undo through it;
+// and a simulated power cut at every write and flush of an operation and of an undo, after
+// which undo, or the same command, must leave the original or the finished change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "platform/errors.h"
+#include "platform/power_cut.h"
+#include "rewrite/journaled_operation.h"
+#include "rewrite/pulldown_plan.h"
+#include "rewrite/undo_journal.h"
+#include "tests/support/fake_main_window.h"
+#include "tests/support/stream_builder.h"
+
+namespace tolva::test {
+namespace {
+
+PulldownOptions To(int code, std::optional<int> from = std::nullopt, bool top_field_first = true) {
+  PulldownOptions options;
+  options.to_code = code;
+  options.from_code = from;
+  options.top_field_first = top_field_first;
+  return options;
+}
+
+const JournalRecord kRecord{
+    "pulldown --to 29.97", 1234, {{7, 0x11, 0x14}, {4294967397, 0x80, 0x82}}};
+
+std::string Text(const std::string& path) {
+  const Bytes bytes = ReadFile(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  WriteFile(path, Bytes(text.begin(), text.end()));
+}
+
+TEST(TheUndoJournal, isTextAPersonCanReadAndReadsBackWhatItWrote) {
+  TempDir dir;
+  const std::string video = dir.File("movie.m2v");
+  {
+    UndoJournal journal = UndoJournal::Open(video);
+    EXPECT_TRUE(journal.empty());
+    journal.Append(kRecord);
+    journal.MarkApplied();
+  }
+  const std::string text = Text(dir.File("movie.m2v.tolva-undo"));
+  EXPECT_TRUE(
+      text.starts_with("tolva-undo 1\nrecord pulldown --to 29.97\nsize 1234\n"
+                       "change 7 11 14\nchange 4294967397 80 82\nend 2 "))
+      << text;
+  EXPECT_TRUE(text.ends_with("\napplied\n"));
+  const UndoJournal again = UndoJournal::Open(video);
+  ASSERT_EQ(again.records().size(), 1u);
+  EXPECT_EQ(again.records()[0].changes, kRecord.changes);
+  EXPECT_EQ(again.records()[0].video_size, 1234u);
+  EXPECT_TRUE(again.records()[0].applied);
+  EXPECT_FALSE(again.records()[0].undoing);
+}
+
+// A crash can cut the journal anywhere after its last whole record, or leave holes in what it
+// was writing; such an end is left out, and the next record goes where it began.
+TEST(TheUndoJournal, leavesOutAnEndThatACrashTore) {
+  const std::string whole = "tolva-undo 1\n" + UndoJournal::RecordText(kRecord);
+  std::string holed = whole;
+  holed[whole.find("change 7") + 7] = '\0';
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t records;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"whole", whole, 1, false},
+      {"applied", whole + "applied\n", 1, true},
+      {"applied cut", whole + "appl", 1, false},
+      {"record without its end", whole.substr(0, whole.rfind("end ")), 0, false},
+      {"end line cut", whole.substr(0, whole.size() - 3), 0, false},
+      {"a hole in the record", holed, 0, false},
+      {"a second record cut", whole + "applied\nrecord timecodes\nsize 1234\nchange 9", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string video = dir.File("movie.m2v");
+    WriteText(UndoJournal::PathFor(video), c.text);
+    {
+      UndoJournal journal = UndoJournal::Open(video);
+      ASSERT_EQ(journal.records().size(), c.records);
+      if (c.records > 0) {
+        EXPECT_EQ(journal.records().back().applied, c.applied);
+      }
+      journal.Append({"timecodes", 1234, {{20, 1, 2}}});
+    }
+    const UndoJournal again = UndoJournal::Open(video);
+    ASSERT_EQ(again.records().size(), c.records + 1);
+    EXPECT_EQ(again.records().back().operation, "timecodes");
+  }
+}
+
+TEST(TheUndoJournal, refusesAFileThatIsNoJournal) {
+  TempDir dir;
+  const std::string video = dir.File("movie.m2v");
+  WriteText(UndoJournal::PathFor(video), "restore file\n7\n");
+  EXPECT_THROW(UndoJournal::Open(video), platform::Error);
+}
+
+// A film of two GOPs at 23.976, and what pulldown to 29.97 makes of it.
+struct Film {
+  Film() {
+    StreamBuilder builder;
+    builder.Sequence(1).Film(2, 6);
+    original = builder.bytes();
+    WriteFile(path, original);
+  }
+  void Reset(const Bytes& video, const std::optional<std::string>& journal = std::nullopt) {
+    WriteFile(path, video);
+    std::filesystem::remove(UndoJournal::PathFor(path));
+    if (journal) WriteText(UndoJournal::PathFor(path), *journal);
+  }
+  TempDir dir;
+  std::string path = dir.File("film.m2v");
+  Bytes original;
+};
+
+JournaledEnd Pulldown(FakeMainWindow& form, const std::string& path) {
+  return RunJournaledOperation(form, path, "pulldown --to 29.97",
+                               [](const StreamReport& report, const StreamLayout& layout) {
+                                 return PlanPulldown(report, layout, To(4));
+                               });
+}
+
+JournaledEnd TimeCodesFromTenMinutes(FakeMainWindow& form, const std::string& path) {
+  return RunJournaledOperation(form, path, "timecodes --start 00:10:00:00",
+                               [](const StreamReport& report, const StreamLayout& layout) {
+                                 return PlanTimeCodeRewrite(
+                                     report, layout,
+                                     {DropFrame::kAuto, mpeg::TimeCode{false, 0, 10, 0, 0}});
+                               });
+}
+
+TEST(AJournaledOperation, stacksAndUndoesNewestFirstOrAll) {
+  Film film;
+  FakeMainWindow form;
+  EXPECT_EQ(Pulldown(form, film.path), JournaledEnd::kDone);
+  const Bytes pulled = ReadFile(film.path);
+  EXPECT_NE(pulled, film.original);
+  EXPECT_EQ(form.messages, std::vector<std::string>{"終わりました"});
+  EXPECT_THROW(Pulldown(form, film.path), platform::Error);  // its fields repeat already
+  EXPECT_EQ(TimeCodesFromTenMinutes(form, film.path), JournaledEnd::kDone);
+  EXPECT_EQ(JournalledOperations(film.path),
+            (std::vector<std::string>{"timecodes --start 00:10:00:00", "pulldown --to 29.97"}));
+  EXPECT_EQ(UndoOperations(form, film.path, false), UndoEnd::kUndone);
+  EXPECT_EQ(ReadFile(film.path), pulled);
+  EXPECT_EQ(TimeCodesFromTenMinutes(form, film.path), JournaledEnd::kDone);
+  EXPECT_EQ(UndoOperations(form, film.path, true), UndoEnd::kUndone);
+  EXPECT_EQ(ReadFile(film.path), film.original);
+  EXPECT_FALSE(std::filesystem::exists(UndoJournal::PathFor(film.path)));
+  EXPECT_EQ(UndoOperations(form, film.path, false), UndoEnd::kNothingToUndo);
+}
+
+TEST(AnUndo, writesNothingWhereTheVideoNoLongerHoldsTheRecordedValue) {
+  Film film;
+  FakeMainWindow form;
+  Pulldown(form, film.path);
+  const JournalRecord record = UndoJournal::Open(film.path).records().back();
+  const ByteChange& last = record.changes.back();
+  PutBytes(film.path, last.position, {static_cast<uint8_t>(last.new_value ^ 0xFF)});
+  const Bytes edited = ReadFile(film.path);
+  try {
+    UndoOperations(form, film.path, false);
+    ADD_FAILURE() << "undone";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find(std::to_string(last.position)), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(ReadFile(film.path), edited);
+  EXPECT_EQ(UndoJournal::Open(film.path).records().size(), 1u);
+}
+
+// Files past 4 GiB are handled exactly: a GOP whose pictures lie beyond it.
+TEST(AJournaledOperation, reachesPicturesPastFourGibibytes) {
+  Film film;
+  StreamBuilder far;
+  far.Gop().Picture({}).Picture({.temporal_reference = 1});
+  constexpr uint64_t kFar = (uint64_t{1} << 32) + 1000;
+  MakeSparse(film.path, kFar + far.bytes().size());
+  PutBytes(film.path, 0, film.original);
+  PutBytes(film.path, kFar, far.bytes());
+  FakeMainWindow form;
+  ASSERT_EQ(Pulldown(form, film.path), JournaledEnd::kDone);
+  const JournalRecord record = UndoJournal::Open(film.path).records().back();
+  EXPECT_GT(record.changes.back().position, kFar);
+  const Bytes pulled = GetBytes(film.path, kFar, far.bytes().size());
+  EXPECT_NE(pulled, far.bytes());
+  UndoOperations(form, film.path, false);
+  EXPECT_EQ(GetBytes(film.path, kFar, far.bytes().size()), far.bytes());
+  EXPECT_EQ(GetBytes(film.path, 0, film.original.size()), film.original);
+  std::filesystem::remove(film.path);
+}
+
+// Every write and flush of the operation, in turn, is where the power fails: the writes not
+// yet flushed are lost (all of them, then a random half); undo must then give the original
+// back, and the same command the finished change.
+enum class Loss { kAll, kRandomHalf };
+
+struct Run {
+  std::function<void(FakeMainWindow&)> operation;
+  std::function<void(FakeMainWindow&)> then;
+};
+
+// The film with every change the journal records written into it, in order.
+Bytes Replayed(Bytes video, const std::string& path) {
+  const UndoJournal journal = UndoJournal::Open(path);
+  for (const JournalRecord& record : journal.records()) {
+    for (const ByteChange& change : record.changes) video[change.position] = change.new_value;
+  }
+  return video;
+}
+
+int CountEvents(Film& film, const Bytes& video, const std::optional<std::string>& journal,
+                const std::function<void(FakeMainWindow&)>& operation) {
+  film.Reset(video, journal);
+  FakeMainWindow form;
+  platform::PowerCutSimulation counting(0);
+  operation(form);
+  return counting.Events();
+}
+
+void CutAtEveryEvent(Film& film, const Bytes& video, const std::optional<std::string>& journal,
+                     const std::function<void(FakeMainWindow&)>& operation,
+                     const std::function<void(FakeMainWindow&)>& recovery,
+                     const std::vector<Bytes>& allowed, const char* what) {
+  const int events = CountEvents(film, video, journal, operation);
+  ASSERT_GT(events, 3) << what;
+  for (int cut = 1; cut <= events; ++cut) {
+    for (const Loss loss : {Loss::kAll, Loss::kRandomHalf}) {
+      SCOPED_TRACE(std::string(what) + ", power cut at event " + std::to_string(cut) +
+                   (loss == Loss::kAll ? ", every unflushed write lost" : ", half lost"));
+      film.Reset(video, journal);
+      {
+        platform::PowerCutSimulation simulation(cut);
+        FakeMainWindow form;
+        EXPECT_THROW(operation(form), platform::PowerCut);
+        std::mt19937 random(static_cast<unsigned>(cut));
+        simulation.LoseUnflushedWrites(
+            [&](size_t) { return loss == Loss::kRandomHalf && (random() & 1) != 0; });
+      }
+      FakeMainWindow form;
+      recovery(form);
+      const Bytes after = ReadFile(film.path);
+      EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), after) != allowed.end())
+          << "a mix: neither the original nor the finished change";
+      // And the journal tells how it came from the film: undo can always go back.
+      EXPECT_EQ(after, Replayed(film.original, film.path));
+    }
+  }
+}
+
+TEST(APowerCut, neverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
+  Film film;
+  FakeMainWindow form;
+  const auto pulldown = [&](FakeMainWindow& f) { Pulldown(f, film.path); };
+  const auto timecodes = [&](FakeMainWindow& f) { TimeCodesFromTenMinutes(f, film.path); };
+  const auto undo = [&](FakeMainWindow& f) { UndoOperations(f, film.path, false); };
+  const auto undo_all = [&](FakeMainWindow& f) { UndoOperations(f, film.path, true); };
+
+  // The finished states, and their journals, made without a cut.
+  film.Reset(film.original);
+  pulldown(form);
+  const Bytes pulled = ReadFile(film.path);
+  const std::string pulled_journal = Text(UndoJournal::PathFor(film.path));
+  timecodes(form);
+  const Bytes retimed = ReadFile(film.path);
+  const std::string retimed_journal = Text(UndoJournal::PathFor(film.path));
+
+  // The first operation, which creates the journal; the second, which appends to it; an undo.
+  CutAtEveryEvent(film, film.original, std::nullopt, pulldown, undo, {film.original},
+                  "pulldown, then undo");
+  CutAtEveryEvent(film, film.original, std::nullopt, pulldown, pulldown, {pulled},
+                  "pulldown, then pulldown again");
+  // Undo takes back the newest operation the journal holds: the time codes when their record
+  // reached the disk, the pulldown when it did not.
+  CutAtEveryEvent(film, pulled, pulled_journal, timecodes, undo, {pulled, film.original},
+                  "time codes, then undo");
+  CutAtEveryEvent(film, pulled, pulled_journal, timecodes, timecodes, {retimed},
+                  "time codes, then the same again");
+  // Run again, an undo that had finished but for its last flush takes back the next one.
+  CutAtEveryEvent(film, retimed, retimed_journal, undo, undo, {pulled, film.original},
+                  "undo, then undo again");
+  CutAtEveryEvent(film, retimed, retimed_journal, undo_all, undo_all, {film.original},
+                  "undo --all, then again");
+}
+
+}  // namespace
+}  // namespace tolva::test

@@ -1,0 +1,37 @@
+// Small MPEG video streams made by hand, header by header, with the fields a test chooses: no
+// picture data, only what the operations on headers and flags read.
+#pragma once
+
+#include <cstdint>
+
+#include "mpeg/gop_header.h"
+#include "tests/support/temp_dir.h"
+
+namespace tolva::test {
+
+struct PictureSpec {
+  int temporal_reference = 0;
+  int coding_type = 1;  // I
+  int structure = 3;    // frame
+  bool progressive_frame = true;
+  bool top_field_first = false;
+  bool repeat_first_field = false;
+};
+
+class StreamBuilder {
+ public:
+  // A sequence header (352x240, aspect 2) and, for MPEG-2, its sequence extension.
+  StreamBuilder& Sequence(int rate_code, bool mpeg2 = true, bool progressive_sequence = true);
+  StreamBuilder& Gop(const mpeg::TimeCode& time_code = {}, bool closed = true);
+  // A picture header, its picture coding extension (MPEG-2), and a slice of filler.
+  StreamBuilder& Picture(const PictureSpec& picture, bool mpeg2 = true);
+  // GOPs of `per_gop` I/P pictures in coded and display order, time codes counting from 0.
+  StreamBuilder& Film(int gops, int per_gop, int nominal_rate = 24);
+
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+};
+
+}  // namespace tolva::test
