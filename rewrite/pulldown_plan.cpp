@@ -75,7 +75,7 @@ void PlanSequence(const StreamLayout& layout, int rate_code, std::optional<bool>
     header.frame_rate_code = rate_code;
     StoredBytes after = sequence.stored;
     mpeg::EncodeSequenceHeader(header, {after.bytes.data(), after.size});
-    AddChanges(sequence.stored.position, sequence.stored.View(), after.View(), changes);
+    AddStructureChanges(sequence.stored, after, changes);
   }
   if (!progressive) return;
   for (const LayoutSequenceExtension& sequence : layout.sequence_extensions) {
@@ -83,7 +83,7 @@ void PlanSequence(const StreamLayout& layout, int rate_code, std::optional<bool>
     extension.progressive_sequence = *progressive;
     StoredBytes after = sequence.stored;
     mpeg::EncodeSequenceExtension(extension, {after.bytes.data(), after.size});
-    AddChanges(sequence.stored.position, sequence.stored.View(), after.View(), changes);
+    AddStructureChanges(sequence.stored, after, changes);
   }
 }
 
@@ -94,7 +94,7 @@ void PlanFlags(const LayoutPicture& picture, bool top_field_first, bool repeat_f
   extension.repeat_first_field = repeat_first_field;
   StoredBytes after = *picture.coding_stored;
   mpeg::EncodePictureCodingExtension(extension, {after.bytes.data(), after.size});
-  AddChanges(after.position, picture.coding_stored->View(), after.View(), changes);
+  AddStructureChanges(*picture.coding_stored, after, changes);
 }
 
 }  // namespace

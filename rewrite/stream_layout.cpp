@@ -4,6 +4,8 @@
 #include <numeric>
 
 #include "mpeg/start_codes.h"
+#include "platform/errors.h"
+#include "text/translation.h"
 
 namespace tolva {
 
@@ -13,6 +15,28 @@ StoredBytes StoredBytes::Of(uint64_t position, std::span<const uint8_t> rest) {
   stored.size = std::min(rest.size(), kCapacity);
   std::copy_n(rest.begin(), stored.size, stored.bytes.begin());
   return stored;
+}
+
+void AddStructureChanges(const StoredBytes& before, const StoredBytes& after,
+                         std::vector<ByteChange>& changes) {
+  const auto is_prefix = [](std::span<const uint8_t> bytes, size_t i) {
+    return bytes[i] == 0x00 && bytes[i + 1] == 0x00 && bytes[i + 2] == 0x01;
+  };
+  const auto changed = [&](size_t from, size_t to) {
+    for (size_t k = from; k <= to && k < after.size; ++k) {
+      if (before.bytes[k] != after.bytes[k]) return true;
+    }
+    return false;
+  };
+  for (size_t i = 1; i + 2 < after.size; ++i) {
+    const bool was = is_prefix(before.View(), i);
+    if (was != is_prefix(after.View(), i) || (was && changed(i, i + 3))) {
+      throw platform::Error(
+          Format(Tr("位置 %d を書き換えると開始コードが変わってしまうため、変更できません"),
+                 {std::to_string(before.position + i)}));
+    }
+  }
+  AddChanges(before.position, before.View(), after.View(), changes);
 }
 
 void LayoutCollector::Take(uint64_t position, std::span<const uint8_t> rest) {

@@ -16,6 +16,7 @@
 #include "mpeg/picture_header.h"
 #include "mpeg/sequence_extension.h"
 #include "mpeg/sequence_header.h"
+#include "rewrite/byte_change.h"
 
 namespace tolva {
 
@@ -28,7 +29,15 @@ struct StoredBytes {
 
   static StoredBytes Of(uint64_t position, std::span<const uint8_t> rest);
   std::span<const uint8_t> View() const { return {bytes.data(), size}; }
+  std::span<uint8_t> Span() { return {bytes.data(), size}; }
 };
+
+// Appends a change for each byte that differs between a structure's bytes before and after it
+// was encoded anew. Raises Error when the new bytes would make a start code that was not there
+// (a value whose bits, with the zeros before them, read 00 00 01) or unmake one that was (the
+// structure is cut short by the next start code): a decoder would then read other headers.
+void AddStructureChanges(const StoredBytes& before, const StoredBytes& after,
+                         std::vector<ByteChange>& changes);
 
 struct LayoutSequenceHeader {
   StoredBytes stored;

@@ -41,7 +41,7 @@ void PlanTimeCodes(const StreamLayout& layout, const std::vector<uint8_t>& field
     header.time_code = TimeCodeOfFrame(*base + fields_before / 2, counting);
     StoredBytes after = gop.stored;
     mpeg::EncodeGopHeader(header, {after.bytes.data(), after.size});
-    AddChanges(gop.stored.position, gop.stored.View(), after.View(), changes);
+    AddStructureChanges(gop.stored, after, changes);
     fields_before += fields_in_gop[g];
   }
 }

@@ -17,14 +17,6 @@
 namespace tolva::test {
 namespace {
 
-PulldownOptions To(int code, std::optional<int> from = std::nullopt, bool top_field_first = true) {
-  PulldownOptions options;
-  options.to_code = code;
-  options.from_code = from;
-  options.top_field_first = top_field_first;
-  return options;
-}
-
 const JournalRecord kRecord{
     "pulldown --to 29.97", 1234, {{7, 0x11, 0x14}, {4294967397, 0x80, 0x82}}};
 

@@ -11,14 +11,6 @@
 namespace tolva::test {
 namespace {
 
-PulldownOptions To(int code, std::optional<int> from = std::nullopt, bool top_field_first = true) {
-  PulldownOptions options;
-  options.to_code = code;
-  options.from_code = from;
-  options.top_field_first = top_field_first;
-  return options;
-}
-
 struct Analysed {
   StreamReport report;
   StreamLayout layout;
@@ -175,6 +167,19 @@ TEST(TheTimeCodePlanner, countsAtTheDeclaredRateFromTheFirstOrTheChosenLabel) {
                                          {DropFrame::kOff, mpeg::TimeCode{false, 1, 0, 0, 0}})));
   EXPECT_EQ(started.layout.gops[1].header.time_code, (mpeg::TimeCode{false, 1, 0, 1, 5}));
   EXPECT_THROW(PlanTimeCodeRewrite(off.report, off.layout, {DropFrame::kOn, {}}), platform::Error);
+
+  // A GOP header cut short by the next start code: its new time code would write into the
+  // picture's start code, and is refused.
+  Bytes cut = wrong.bytes();
+  const size_t second_gop = off.layout.gops[1].stored.position;
+  cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(second_gop) + 7);
+  const Analysed overlapping = Analyse(cut);
+  try {
+    PlanTimeCodeRewrite(overlapping.report, overlapping.layout, {});
+    ADD_FAILURE() << "not refused";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("開始コード"), std::string::npos) << e.what();
+  }
   EXPECT_THROW(PlanTimeCodeRewrite(off.report, off.layout,
                                    {DropFrame::kAuto, mpeg::TimeCode{false, 0, 0, 0, 25}}),
                platform::Error);

@@ -66,4 +66,12 @@ StreamBuilder& StreamBuilder::Film(int gops, int per_gop, int nominal_rate) {
   return *this;
 }
 
+PulldownOptions To(int code, std::optional<int> from, bool top_field_first) {
+  PulldownOptions options;
+  options.to_code = code;
+  options.from_code = from;
+  options.top_field_first = top_field_first;
+  return options;
+}
+
 }  // namespace tolva::test

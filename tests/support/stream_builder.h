@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include <optional>
+
 #include "mpeg/gop_header.h"
+#include "rewrite/pulldown_plan.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {
@@ -33,5 +36,8 @@ class StreamBuilder {
  private:
   Bytes bytes_;
 };
+
+// Pulldown to the rate of `code`, from `from` (by default the declared rate).
+PulldownOptions To(int code, std::optional<int> from = std::nullopt, bool top_field_first = true);
 
 }  // namespace tolva::test

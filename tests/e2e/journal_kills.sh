@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Kills tolva-cli with SIGKILL in the middle of pulldown (about 190,000 bytes to write) and in
+# the middle of its undo, at several points, and checks that the file is then never left as a
+# mix that cannot be mended: undo gives the original back byte for byte, and the same command
+# run again gives the finished change.
+# Usage: journal_kills.sh TOLVA_CLI
+set -uo pipefail
+TOLVA_CLI=$(realpath "$1")
+source "$(dirname "$0")/lib.sh"
+cd "$work" || exit 1
+
+# 240 pictures of 23.976 fps film, 32x32, copied 400 times: 96,000 pictures and 8,000 GOPs.
+ffmpeg -hide_banner -loglevel error -f lavfi -i "testsrc=size=32x32:rate=24000/1001:duration=10" \
+  -c:v mpeg2video -g 12 -bf 2 -q:v 31 -f mpeg2video piece.m2v
+cp piece.m2v all.m2v
+for _ in $(seq 8); do cat all.m2v all.m2v >twice.m2v && mv twice.m2v all.m2v; done  # 256 copies
+cat all.m2v all.m2v >original.m2v
+rm all.m2v piece.m2v
+
+video=film.m2v
+journal=$video.tolva-undo
+cp original.m2v "$video"
+"$TOLVA_CLI" pulldown --quiet --to 29.97 "$video" || fail "pulldown without a kill"
+cp "$video" finished.m2v
+cp "$journal" finished.journal
+changed=$(grep -c '^change ' finished.journal)
+echo "bytes a pulldown changes: $changed"
+
+# kill_during DELAY COMMAND...: runs tolva-cli, kills it DELAY seconds after the journal has
+# grown (the record is on the disk just before the first byte of the video changes).
+kill_during() {
+  local delay=$1 size
+  shift
+  size=$(stat -c %s "$journal" 2>/dev/null || echo 0)
+  "$TOLVA_CLI" "$@" &
+  local pid=$!
+  for _ in $(seq 5000); do
+    [ "$(stat -c %s "$journal" 2>/dev/null || echo 0)" != "$size" ] && break
+    sleep 0.001
+  done
+  sleep "$delay"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+interrupted=0
+for delay in 0 0.01 0.02 0.05 0.1 0.2; do
+  for then in undo again; do
+    what="pulldown killed $delay s in, then $then"
+    cp original.m2v "$video"
+    rm -f "$journal"
+    kill_during "$delay" pulldown --quiet --to 29.97 "$video"
+    differing=$(cmp -l original.m2v "$video" | wc -l)
+    if [ "$differing" -gt 0 ] && [ "$differing" -lt "$changed" ]; then interrupted=$((interrupted + 1)); fi
+    if [ "$then" = undo ]; then
+      "$TOLVA_CLI" undo --quiet "$video" 2>/dev/null
+      expect_eq "$what ($differing bytes had changed): the original" "" "$(cmp original.m2v "$video")"
+    else
+      # Finished before the kill, the pulldown is refused this time (its fields repeat already).
+      "$TOLVA_CLI" pulldown --quiet --to 29.97 "$video" 2>/dev/null
+      expect_eq "$what ($differing bytes had changed): finished" "" "$(cmp finished.m2v "$video")"
+    fi
+  done
+done
+checks=$((checks + 1))
+[ "$interrupted" -gt 0 ] || fail "no kill fell inside the writes of the pulldown"
+echo "kills inside the pulldown's writes: $interrupted"
+
+interrupted=0
+for delay in 0 0.01 0.05 0.1; do
+  what="undo killed $delay s in, then undo again"
+  cp finished.m2v "$video"
+  cp finished.journal "$journal"
+  kill_during "$delay" undo --quiet "$video"
+  differing=$(cmp -l original.m2v "$video" | wc -l)
+  if [ "$differing" -gt 0 ] && [ "$differing" -lt "$changed" ]; then interrupted=$((interrupted + 1)); fi
+  "$TOLVA_CLI" undo --quiet "$video" 2>/dev/null
+  expect_eq "$what: the original" "" "$(cmp original.m2v "$video")"
+  expect_eq "$what: no journal left" no "$([ -e "$journal" ] && echo yes || echo no)"
+done
+echo "kills inside the undo's writes: $interrupted"
+
+finish
