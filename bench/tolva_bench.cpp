@@ -26,8 +26,10 @@
 #include "platform/large_buffer.h"
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/frame_rate_rewrite.h"
+#include "rewrite/journaled_operation.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/offset_list.h"
+#include "rewrite/pulldown_plan.h"
 #include "rewrite/restore.h"
 #include "rewrite/restore_file.h"
 #include "rewrite/sequence_scan.h"
@@ -123,6 +125,52 @@ uint64_t MakeTestFile(const std::string& path, uint64_t size) {
     out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(length));
   }
   return headers;
+}
+
+// An MPEG-2 elementary stream of 24 fps progressive film: GOPs of 12 pictures, each a
+// picture header, its coding extension and a slice of bytes that hold no zero (so no start
+// code), `picture_bytes` long in all. Returns the number of pictures.
+uint64_t MakeFilmFile(const std::string& path, uint64_t size, size_t picture_bytes) {
+  const std::vector<uint8_t> sequence = {0x00, 0x00, 0x01, 0xB3, 0x16, 0x00, 0xF0, 0x22,
+                                         0x04, 0xE2, 0x20, 0x00, 0x00, 0x00, 0x01, 0xB5,
+                                         0x14, 0x8A, 0x00, 0x01, 0x00, 0x00};
+  const std::vector<uint8_t> gop = {0x00, 0x00, 0x01, 0xB8, 0x00, 0x08, 0x00, 0x40};
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::vector<uint8_t> picture(picture_bytes, 0x55);
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  uint64_t written = 0;
+  uint64_t pictures = 0;
+  while (written + sequence.size() + gop.size() + 12 * picture_bytes <= size) {
+    out.write(reinterpret_cast<const char*>(sequence.data()),
+              static_cast<std::streamsize>(sequence.size()));
+    out.write(reinterpret_cast<const char*>(gop.data()), static_cast<std::streamsize>(gop.size()));
+    written += sequence.size() + gop.size();
+    for (int reference = 0; reference < 12; ++reference, ++pictures) {
+      const uint8_t header[] = {0x00,
+                                0x00,
+                                0x01,
+                                0x00,
+                                static_cast<uint8_t>(reference >> 2),
+                                static_cast<uint8_t>((reference & 3) << 6 | 0x08),
+                                0xFF,
+                                0xF8};
+      const uint8_t extension[] = {0x00, 0x00, 0x01, 0xB5, 0x8F, 0xFF, 0xF3, 0x40, 0x80};
+      const uint8_t slice[] = {0x00, 0x00, 0x01, 0x01};
+      std::copy(std::begin(header), std::end(header), picture.begin());
+      std::copy(std::begin(extension), std::end(extension), picture.begin() + 8);
+      std::copy(std::begin(slice), std::end(slice), picture.begin() + 17);
+      for (size_t i = 21; i < picture.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        picture[i] = static_cast<uint8_t>(state | 1);
+      }
+      out.write(reinterpret_cast<const char*>(picture.data()),
+                static_cast<std::streamsize>(picture.size()));
+      written += picture.size();
+    }
+  }
+  return pictures;
 }
 
 // Puts the file on the disk and drops it from the page cache, so that the next read brings it
@@ -221,7 +269,11 @@ void ReadAndTouch(const std::string& path) {
 // The scan of a conversion: the file is read-only, so the conversion ends after its scan.
 size_t Scan(const std::string& path) {
   NullWindow window;
-  if (tolva::ChangeFrameRate(window, path) != tolva::ChangeOutcome::kReadOnly) std::abort();
+  const tolva::ChangeOutcome outcome = tolva::ChangeFrameRate(window, path);
+  if (outcome != tolva::ChangeOutcome::kReadOnly) {
+    std::fprintf(stderr, "the scan of %s ended as %d\n", path.c_str(), static_cast<int>(outcome));
+    std::abort();
+  }
   return static_cast<size_t>(window.offsets.Count());
 }
 
@@ -386,6 +438,45 @@ int main(int argc, char** argv) {
       file.WriteByteAt(std::stoull(positions.Get(i)), 0x34);
     }
   });
+  // Pulldown applied to a film of the same size, against the scan of that film: one read, the
+  // flags of each picture and the GOP time codes written, the journal first, both flushed. Each
+  // round is undone, untimed.
+  // On a RAM file system where there is one, so that the flushes, which wait for the disk to
+  // take every changed page, do not hide what the operation itself costs.
+  const std::filesystem::path film_folder =
+      std::filesystem::is_directory("/dev/shm")
+          ? std::filesystem::path("/dev/shm") / folder.filename()
+          : folder;
+  std::filesystem::create_directories(film_folder);
+  const std::string film = (film_folder / "film.m2v").string();
+  const uint64_t film_pictures = MakeFilmFile(film, options.size_mib * kMiB, 40 * 1024);
+  Settle(film);
+  PlainRead(film);
+  const mode_t film_mode = static_cast<mode_t>(std::filesystem::status(film).permissions());
+  std::vector<double> film_scans, pulldowns, pulldown_ratios;
+  NullWindow film_window(film);
+  for (int round = 0; round < options.runs; ++round) {
+    ::chmod(film.c_str(), film_mode & ~0222);
+    film_scans.push_back(Seconds([&] { Scan(film); }));
+    ::chmod(film.c_str(), film_mode);
+    pulldowns.push_back(Seconds([&] {
+      tolva::PulldownOptions to_thirty;
+      to_thirty.to_code = 5;
+      const auto end = tolva::RunJournaledOperation(
+          film_window, film, "pulldown --to 30",
+          [&](const tolva::StreamReport& report, const tolva::StreamLayout& layout) {
+            return tolva::PlanPulldown(report, layout, to_thirty);
+          });
+      if (end != tolva::JournaledEnd::kDone) std::abort();
+    }));
+    pulldown_ratios.push_back(pulldowns.back() / film_scans.back());
+    tolva::UndoOperations(film_window, film, false);
+  }
+  Print("scan:", Median(film_scans), "of the film, " + std::to_string(film_pictures) + " pictures");
+  Print("pulldown:", Median(pulldowns),
+        "24 to 30 in place, the journal included, on " + film_folder.parent_path().string());
+  std::filesystem::remove_all(film_folder);
+
   Print("writes:", floor, PerPosition(floor, options.positions) + ", bare pwrite, for reference");
   Print("rewrite:", rewrite, PerPosition(rewrite, options.positions));
   Print("restore:", restore, PerPosition(restore, options.positions));
@@ -399,6 +490,7 @@ int main(int argc, char** argv) {
               Median(convert_info_ratios));
   std::printf("convert/cat ratio: %.2f, the conversion's read against cat's\n",
               Median(convert_cat_ratios));
+  std::printf("pulldown/scan ratio: %.2f\n", Median(pulldown_ratios));
   std::printf("scan/read ratio: %.2f\n", Median(ratios));
 
   std::filesystem::remove_all(folder);

@@ -47,28 +47,42 @@ uint8_t ByteAt(const platform::ExclusiveFile& video, uint64_t position) {
   return byte;
 }
 
-// Writes `value` of each change where the video holds `from` of it; a byte holding neither
-// stops everything before any write.
+// How the bytes are checked before they are written.
+enum class Check {
+  kNone,          // the plan was made from this very read, the file held without sharing since
+  kExact,         // each byte must hold the value being replaced
+  kTolerateDone,  // or already the value being written: a crash may have put it on the disk
+};
 enum class Direction { kForward, kBack };
+
+// Writes the new (forward) or old (back) value of each change, neighbouring bytes in one write,
+// and flushes them. A byte that fails its check stops everything before any write.
 void WriteChanges(MainWindowOperations& form, platform::ExclusiveFile& video,
-                  const std::vector<ByteChange>& changes, Direction direction, bool tolerate_done) {
-  std::vector<size_t> to_write;
-  for (size_t i = 0; i < changes.size(); ++i) {
-    const ByteChange& change = changes[i];
-    const uint8_t from = direction == Direction::kForward ? change.old_value : change.new_value;
-    const uint8_t to = direction == Direction::kForward ? change.new_value : change.old_value;
-    const uint8_t found = ByteAt(video, change.position);
-    if (found == from) {
-      to_write.push_back(i);
-    } else if (!(tolerate_done && found == to)) {
-      throw Differs(change.position, found, from);
+                  const std::vector<ByteChange>& changes, Direction direction, Check check) {
+  const auto from = [&](const ByteChange& c) {
+    return direction == Direction::kForward ? c.old_value : c.new_value;
+  };
+  const auto to = [&](const ByteChange& c) {
+    return direction == Direction::kForward ? c.new_value : c.old_value;
+  };
+  std::vector<ByteChange> to_write;  // positions with the value each gets
+  for (const ByteChange& change : changes) {
+    if (check != Check::kNone) {
+      const uint8_t found = ByteAt(video, change.position);
+      if (found == to(change) && check == Check::kTolerateDone) continue;
+      if (found != from(change)) throw Differs(change.position, found, from(change));
     }
+    to_write.push_back({change.position, from(change), to(change)});
   }
-  for (size_t k = 0; k < to_write.size(); ++k) {
+  std::vector<uint8_t> run;
+  for (size_t k = 0; k < to_write.size();) {
     form.SetProgress(static_cast<int>((k + 1) * 100 / to_write.size()));
-    const ByteChange& change = changes[to_write[k]];
-    const uint8_t value = direction == Direction::kForward ? change.new_value : change.old_value;
-    if (!video.WriteByteAt(change.position, value)) throw platform::IoError(platform::kIoDiskFull);
+    const uint64_t start = to_write[k].position;
+    run.clear();
+    while (k < to_write.size() && to_write[k].position == start + run.size()) {
+      run.push_back(to_write[k++].new_value);
+    }
+    video.WriteAt(start, run);
   }
   // Success is told only once the bytes are on the disk.
   video.Flush();
@@ -93,13 +107,13 @@ Recovered FinishInterrupted(MainWindowOperations& form, platform::ExclusiveFile&
   operation = newest.operation;
   if (newest.undoing) {
     RequireSize(video, newest);
-    WriteChanges(form, video, newest.changes, Direction::kBack, true);
+    WriteChanges(form, video, newest.changes, Direction::kBack, Check::kTolerateDone);
     journal.DropNewest();
     return Recovered::kUndo;
   }
   if (!newest.applied) {
     RequireSize(video, newest);
-    WriteChanges(form, video, newest.changes, Direction::kForward, true);
+    WriteChanges(form, video, newest.changes, Direction::kForward, Check::kTolerateDone);
     journal.MarkApplied();
     return Recovered::kOperation;
   }
@@ -144,7 +158,7 @@ JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string
   // original.
   journal.Append({operation, size, planned.changes});
   form.SetPanelText(0, Tr(kWriting));
-  WriteChanges(form, video, planned.changes, Direction::kForward, false);
+  WriteChanges(form, video, planned.changes, Direction::kForward, Check::kNone);
   journal.MarkApplied();
   form.SetPanelText(0, planned.done_text);
   form.ShowMessage(Tr(kFinished));
@@ -175,7 +189,7 @@ UndoEnd UndoOperations(MainWindowOperations& form, const std::string& path, bool
       if (found != change.new_value) throw Differs(change.position, found, change.new_value);
     }
     journal.MarkUndoing();
-    WriteChanges(form, video, journal.records().back().changes, Direction::kBack, false);
+    WriteChanges(form, video, journal.records().back().changes, Direction::kBack, Check::kNone);
     journal.DropNewest();
     form.SetPanelText(0, Format(Tr(kUndone), {undone}));
     if (!all) break;

@@ -2,7 +2,8 @@
 # tolva-cli.exe under Wine does what the Linux build does, byte for byte: every real-encoder
 # fixture converted to every rate gives the same video, the same restore file, the same output
 # and the same exit status, and a restore gives the original back. Also with a file name in
-# Japanese, and for a missing file and a wrong command line.
+# Japanese, and for a missing file and a wrong command line. Pulldown, time codes and undo give
+# the same videos and the same undo journals.
 # Usage: windows_parity.sh TOLVA_CLI_EXE LINUX_TOLVA_CLI FIXTURE_DIR
 set -uo pipefail
 WINDOWS_CLI=$1
@@ -84,6 +85,23 @@ for original in "$FIXTURES"/*.m1v "$FIXTURES"/*.m2v "$FIXTURES"/*.mpg "$FIXTURES
     cmp -s "$original" "$work/windows/$name" || fail "$what: the restore did not give the original"
     checks=$((checks + 1))
   done
+done
+
+# Pulldown, time codes and undo: the same video and the same undo journal on both sides, for
+# each elementary stream that takes them and each that refuses them.
+for original in "$FIXTURES"/*.m2v "$FIXTURES"/*.m1v "$FIXTURES"/*.mpg; do
+  name=$(basename "$original")
+  place "$original" "$name"
+  both "$name: pulldown --to 29.97" pulldown --to 29.97 --from 23.976 "$name"
+  both "$name: pulldown --remove" pulldown --remove "$name"
+  both "$name: timecodes" timecodes --start 01:00:00:00 "$name"
+  same_files "$name: pulldown and time codes" "$name" "$name.tolva-undo"
+  both "$name: info --json with the journal" info --json "$name"
+  both "$name: undo" undo "$name"
+  both "$name: undo --all" undo --all "$name"
+  same_files "$name: undone" "$name" "$name.tolva-undo"
+  cmp -s "$original" "$work/windows/$name" || fail "$name: undo did not give the original"
+  checks=$((checks + 1))
 done
 
 # A name in Japanese with a blank, several files at once, one of them missing.
