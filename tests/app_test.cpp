@@ -483,7 +483,7 @@ class AppTest : public QObject {
     QCOMPARE(Form2->Label1->text(), QString("Tolva v" TOLVA_VERSION));
     QCOMPARE(Form2->Label3->text(), QString::fromUtf8(tolva::app::kManualLinkCaption));
     QVERIFY(Form2->ManualUrl().isLocalFile());
-    QVERIFY(Form2->ManualUrl().toLocalFile().endsWith("/doc/manual.html"));
+    QVERIFY(Form2->ManualUrl().toLocalFile().endsWith("/doc/manual.ja.html"));
     QCOMPARE(Form2->Label3->cursor().shape(), Qt::PointingHandCursor);
     const QRect main = Form1->frameGeometry();
     const QPoint centred(main.left() + (main.width() - Form2->frameGeometry().width()) / 2,

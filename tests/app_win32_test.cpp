@@ -475,7 +475,7 @@ TEST_F(TheWindows, showTheAboutWindowCentredFirstThenWhereItWasLeft) {
   EXPECT_EQ(win32::WindowText(form2->Label1), app::kNameAndVersion);
   EXPECT_EQ(win32::WindowText(form2->Label2), app::kCreditLine);
   EXPECT_EQ(win32::WindowText(form2->Label3), app::kManualLinkCaption);
-  EXPECT_TRUE(form2->ManualPath().ends_with("\\doc\\manual.html")) << form2->ManualPath();
+  EXPECT_TRUE(form2->ManualPath().ends_with("\\doc\\manual.ja.html")) << form2->ManualPath();
   RECT client{};
   ::GetClientRect(about, &client);
   EXPECT_EQ(client.right, 351);

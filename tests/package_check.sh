@@ -25,7 +25,7 @@ for file in usr/bin/tolva usr/bin/tolva-cli "usr/share/applications/$id.desktop"
   "usr/share/metainfo/$id.metainfo.xml" "usr/share/icons/hicolor/scalable/apps/$id.svg" \
   "usr/share/icons/hicolor/256x256/apps/$id.png" usr/share/man/man1/tolva.1.gz \
   usr/share/man/man1/tolva-cli.1.gz usr/share/bash-completion/completions/tolva-cli \
-  usr/share/doc/tolva/copyright usr/share/doc/tolva/manual.html usr/share/doc/tolva/LICENSE; do
+  usr/share/doc/tolva/copyright usr/share/doc/tolva/manual.ja.html usr/share/doc/tolva/manual.en.html usr/share/doc/tolva/LICENSE; do
   expect_eq "installed: $file" yes "$([ -e "$root/$file" ] && echo yes || echo no)"
 done
 

@@ -70,7 +70,8 @@ TForm2::~TForm2() {
 }
 
 void TForm2::FormCreate() {
-  // The manual beside the program (doc\manual.html), or under share\ where it was installed.
+  // The manual in the window's language beside the program (doc\manual.ja.html), or under
+  // share\ where it was installed.
   std::wstring program(MAX_PATH, L'\0');
   program.resize(::GetModuleFileNameW(nullptr, program.data(), MAX_PATH));
   manual_ = app::ManualPath(platform::WideToUtf8(program.substr(0, program.find_last_of(L'\\'))));
