@@ -35,5 +35,8 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # What the Windows executables need: the mingw-w64 cross compiler, GoogleTest's source to build
 # with it, Wine to run them, an X server without a screen for their windows, and fonts with
 # Japanese glyphs for Wine to draw them in.
+# What the Windows packages need: zip, and wixl (msitools) for the MSI; Wine's msiexec installs
+# it in the tests.
+WINDOWS_PACKAGE_PACKAGES=(zip unzip wixl msitools)
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev gettext cmark
   wine wine64 xvfb xauth fonts-noto-cjk)
