@@ -21,10 +21,10 @@ ensure_packages() {
 }
 
 # What building the program needs: the compiler, Qt 6 Widgets and its Japanese texts, fonts that
-# show Japanese, JSON for tolva-cli, msgfmt for the catalogue of English texts, and cmark for
+# show Japanese, JSON for tolva-cli, msgfmt for the catalogue of English texts, and cmark-gfm for
 # the manual.
 BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-noto-cjk nlohmann-json3-dev
-  gettext cmark)
+  gettext cmark-gfm)
 # What the tests need besides: the decoders and tools that check streams we did not make.
 TEST_PACKAGES=(libgtest-dev clang-format ffmpeg mjpegtools jq mediainfo mpeg2dec dvdauthor)
 # What the Debian package needs: dpkg-shlibdeps and file for CPack; lintian, the desktop-file and
@@ -38,5 +38,5 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # What the Windows packages need: zip, and wixl (msitools) for the MSI; Wine's msiexec installs
 # it in the tests.
 WINDOWS_PACKAGE_PACKAGES=(zip unzip wixl msitools)
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev gettext cmark
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev gettext cmark-gfm
   wine wine64 xvfb xauth fonts-noto-cjk)
