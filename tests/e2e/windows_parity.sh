@@ -29,13 +29,16 @@ run() {
     status=$?
   else
     # Wine's server quits a few seconds after its last client; a program started at that very
-    # moment never runs and only Wine speaks ("wine client error: ... Connection reset by
-    # peer"). Such a start is made again; any other outcome counts as it is.
+    # moment never runs, and either only Wine speaks ("wine client error: ... Connection reset
+    # by peer") or nothing does, with a failing status (tolva-cli never fails without saying
+    # why). Such a start is made again; any other outcome counts as it is.
     local attempt
     for attempt in 1 2 3; do
       out=$(cd "$work/windows" && wine "$WINDOWS_CLI" "$@" 2>"$work/err")
       status=$?
-      [ -z "$out" ] && grep -q '^wine client error' "$work/err" || break
+      if [ -z "$out" ] && grep -q '^wine client error' "$work/err"; then continue; fi
+      if [ -z "$out" ] && [ ! -s "$work/err" ] && [ "$status" -ne 0 ]; then continue; fi
+      break
     done
   fi
   err=$(cat "$work/err")
