@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/pulldown_summary.h"
 #include "app/window_command_line.h"
+#include "mpeg/pass_reader.h"
+#include "platform/random_access_source.h"
+#include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
 #include "text/version.h"
 
@@ -121,6 +125,41 @@ TEST(TheMainWindowLogic, reportsAnErrorOnceTheButtonsAreBack) {
   form.current_path.clear();  // Run without a file starts nothing
   form.Dispatch([&] { form.Button2Click(); });
   EXPECT_TRUE(form.calls.empty());
+}
+
+// What the pulldown window shows of a file, and which operations it offers, each refused choice
+// with the planner's own reason.
+TEST(ThePulldownSummary, offersWhatTheFileCanTakeAndSaysWhyNotTheRest) {
+  const auto summarise = [](const Bytes& bytes, const std::vector<std::string>& journal) {
+    const platform::MemorySource source(bytes);
+    StreamAnalyser analyser;
+    mpeg::ReadPasses(source, {&analyser}, nullptr);
+    return app::SummarisePulldown(analyser.Finish(bytes.size()), analyser.layout(), journal);
+  };
+  StreamBuilder film;
+  film.Sequence(1).Film(2, 6);
+  const app::PulldownSummary progressive = summarise(film.bytes(), {"timecodes"});
+  EXPECT_TRUE(progressive.apply.available) << progressive.apply.reason;
+  EXPECT_TRUE(progressive.time_codes.available) << progressive.time_codes.reason;
+  EXPECT_EQ(progressive.lines.front(), "宣言されたフレームレート: 23.976fps");
+  EXPECT_EQ(progressive.lines.back(), "取り消せる操作: timecodes");
+
+  StreamBuilder telecined;
+  telecined.Sequence(4, true, false).Gop();  // field repeats: progressive_sequence 0
+  telecined.Picture({.top_field_first = true, .repeat_first_field = true});
+  telecined.Picture({.temporal_reference = 1});
+  const app::PulldownSummary pulled = summarise(telecined.bytes(), {});
+  EXPECT_FALSE(pulled.apply.available);
+  EXPECT_NE(pulled.apply.reason.find("--remove"), std::string::npos) << pulled.apply.reason;
+  EXPECT_TRUE(pulled.remove.available) << pulled.remove.reason;
+
+  StreamBuilder mpeg1;
+  mpeg1.Sequence(4, false).Gop().Picture({}, false);
+  const app::PulldownSummary old = summarise(mpeg1.bytes(), {});
+  EXPECT_FALSE(old.apply.available);
+  EXPECT_NE(old.apply.reason.find("MPEG-1"), std::string::npos) << old.apply.reason;
+  EXPECT_FALSE(old.remove.available);
+  EXPECT_TRUE(old.time_codes.available) << old.time_codes.reason;  // MPEG-1 has GOP time codes
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "app/pulldown_summary.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "platform/errors.h"
+#include "rewrite/frame_rate_table.h"
+#include "rewrite/pulldown_plan.h"
+#include "rewrite/rate_fraction.h"
+#include "rewrite/time_code_counting.h"
+#include "text/translation.h"
+
+namespace tolva::app {
+
+namespace {
+
+constexpr int kNtscCode = 4;  // the rate pulldown is most often applied to: 29.97
+
+// Plans the operation without writing anything: available when the planner takes the file.
+OperationChoice Try(const std::function<void()>& plan) {
+  try {
+    plan();
+    return {true, ""};
+  } catch (const platform::Error& e) {
+    return {false, e.what()};
+  }
+}
+
+std::string PlaysAt(double frames_per_second) {
+  if (const std::optional<int> code = RateCodeNear(frames_per_second)) return RateName(*code);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3ffps", frames_per_second);
+  return text;
+}
+
+}  // namespace
+
+PulldownSummary SummarisePulldown(const StreamReport& report, const StreamLayout& layout,
+                                  const std::vector<std::string>& journal) {
+  PulldownSummary summary;
+  if (report.first_header) {
+    summary.lines.push_back(
+        Format(Tr("宣言されたフレームレート: %s"), {report.first_header->rate}));
+  }
+  if (report.plays_at) {
+    summary.lines.push_back(Format(Tr("再生されるフレームレート: %s (フィールドの並び %s)"),
+                                   {PlaysAt(*report.plays_at), report.cadence}));
+  }
+  if (report.time_codes_continuous) {
+    summary.lines.push_back(*report.time_codes_continuous
+                                ? std::string(Tr("タイムコード: 宣言されたフレームレートで連続"))
+                                : std::string(Tr("タイムコード: 連続していません")));
+  }
+  for (const Warning& warning : report.warnings) summary.lines.push_back(warning.message);
+  for (const std::string& operation : journal) {
+    summary.lines.push_back(Format(Tr("取り消せる操作: %s"), {operation}));
+  }
+
+  PulldownOptions to_ntsc;
+  to_ntsc.to_code = kNtscCode;
+  summary.apply = Try([&] { PlanPulldown(report, layout, to_ntsc); });
+  summary.remove = Try([&] { PlanPulldownRemoval(report, layout, std::nullopt, {}); });
+  summary.time_codes = Try([&] { PlanTimeCodeRewrite(report, layout, {}); });
+  return summary;
+}
+
+}  // namespace tolva::app
