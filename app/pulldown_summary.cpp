@@ -1,6 +1,5 @@
 #include "app/pulldown_summary.h"
 
-#include <cstdio>
 #include <functional>
 
 #include "platform/errors.h"
@@ -26,13 +25,6 @@ OperationChoice Try(const std::function<void()>& plan) {
   }
 }
 
-std::string PlaysAt(double frames_per_second) {
-  if (const std::optional<int> code = RateCodeNear(frames_per_second)) return RateName(*code);
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3ffps", frames_per_second);
-  return text;
-}
-
 }  // namespace
 
 PulldownSummary SummarisePulldown(const StreamReport& report, const StreamLayout& layout,
@@ -44,7 +36,7 @@ PulldownSummary SummarisePulldown(const StreamReport& report, const StreamLayout
   }
   if (report.plays_at) {
     summary.lines.push_back(Format(Tr("再生されるフレームレート: %s (フィールドの並び %s)"),
-                                   {PlaysAt(*report.plays_at), report.cadence}));
+                                   {RateNameNear(*report.plays_at), report.cadence}));
   }
   if (report.time_codes_continuous) {
     summary.lines.push_back(*report.time_codes_continuous

@@ -90,17 +90,9 @@ Json TimeCodeBreakJson(const std::optional<TimeCodeBreak>& at) {
               {"expected", TimeCodeText(at->expected)}};
 }
 
-// The rate, and its name when it is one of the seven.
-std::string RateText(double frames_per_second) {
-  if (const std::optional<int> code = RateCodeNear(frames_per_second)) return RateName(*code);
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3ffps", frames_per_second);
-  return text;
-}
-
 Json PlaysAtJson(const std::optional<double>& frames_per_second) {
   if (!frames_per_second) return nullptr;
-  return Json{{"fps", *frames_per_second}, {"rate", RateText(*frames_per_second)}};
+  return Json{{"fps", *frames_per_second}, {"rate", RateNameNear(*frames_per_second)}};
 }
 
 Json WarningsJson(const std::vector<Warning>& warnings) {
@@ -208,7 +200,7 @@ std::string ReportText(const std::string& file, const StreamReport& report,
                                                     TimeCodeText(report.time_code_break->found)}));
   }
   text += Field(Tr("フィールドの並び"), report.cadence);
-  if (report.plays_at) text += Field(Tr("再生されるレート"), RateText(*report.plays_at));
+  if (report.plays_at) text += Field(Tr("再生されるレート"), RateNameNear(*report.plays_at));
   text += Field(Tr("復元ファイル"), history.restore_file.value_or(Tr("なし")));
   if (history.undo_journal.empty()) text += Field(Tr("取り消せる操作"), Tr("なし"));
   for (const std::string& operation : history.undo_journal) {

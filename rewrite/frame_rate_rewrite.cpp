@@ -8,6 +8,7 @@
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
 #include "rewrite/main_window_operations.h"
+#include "rewrite/operation_texts.h"
 #include "rewrite/restore_file.h"
 #include "text/translation.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 constexpr char kNoSequenceHeader[] = N_("シーケンスヘッダが見つかりません");
 constexpr char kNoTargetChosen[] = N_("変換先のフレームレートが選ばれていません");
-constexpr char kReadOnlyFile[] = N_("読み取り専用になっています\r\n解除してください");
-constexpr char kFinished[] = N_("終わりました");
 constexpr char kConverting[] = N_("%sを%sに変換中です");
 constexpr char kConverted[] = N_("%sを%sに変換しました");
 

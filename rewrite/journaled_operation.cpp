@@ -8,6 +8,7 @@
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
 #include "rewrite/main_window_operations.h"
+#include "rewrite/operation_texts.h"
 #include "rewrite/pass_progress.h"
 #include "rewrite/undo_journal.h"
 #include "text/translation.h"
@@ -16,11 +17,9 @@ namespace tolva {
 
 namespace {
 
-constexpr char kReadOnlyFile[] = N_("読み取り専用になっています\r\n解除してください");
 constexpr char kReading[] = N_("読み込み中");
 constexpr char kWriting[] = N_("書き込み中");
 constexpr char kUndoing[] = N_("取り消し中");
-constexpr char kFinished[] = N_("終わりました");
 constexpr char kNothingToChange[] = N_("変更するところはありません");
 constexpr char kNothingToUndo[] = N_("取り消す操作はありません");
 constexpr char kFinishedInterruptedOperation[] = N_("中断されていた操作「%s」を最後まで行いました");

@@ -1,6 +1,7 @@
 #include "rewrite/rate_fraction.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "rewrite/frame_rate_table.h"
 
@@ -44,6 +45,13 @@ std::optional<int> RateCodeNear(double frames_per_second, double tolerance) {
     if (std::abs(frames_per_second - rate) <= rate * tolerance) return code;
   }
   return std::nullopt;
+}
+
+std::string RateNameNear(double frames_per_second) {
+  if (const std::optional<int> code = RateCodeNear(frames_per_second)) return RateName(*code);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3ffps", frames_per_second);
+  return text;
 }
 
 }  // namespace tolva

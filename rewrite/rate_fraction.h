@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tolva {
 
@@ -25,5 +26,9 @@ bool AllowsDropFrame(int code);
 std::optional<int> RateCodeNear(double frames_per_second, double tolerance = 0.001);
 
 double FramesPerSecond(int code);
+
+// The name of the seven rate `frames_per_second` is (within 0.1 %), "23.976fps"; else the number,
+// "14.985fps".
+std::string RateNameNear(double frames_per_second);
 
 }  // namespace tolva
