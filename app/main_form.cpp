@@ -8,6 +8,13 @@
 
 namespace tolva::app {
 
+MainForm::MainForm() {
+  // The main window's own operations enable and disable its buttons themselves.
+  slot_.Listen([this](bool busy, const void* holder) {
+    if (holder != this) EnableOperationButtons(!busy);
+  });
+}
+
 void MainForm::SetPanelText(int panel, const std::string& text) {
   const int shown_in = panel == 0 ? 0 : 1;
   if (panels_[shown_in] == text) return;
@@ -20,7 +27,7 @@ bool MainForm::IsRateChecked(int code) const {
 }
 
 void MainForm::Button2Click() {
-  if (operation_running_) return;
+  if (slot_.Busy()) return;
   ClearOffsetList();
   SetPanelText(0, "");
   SetPanelText(1, "");
@@ -31,12 +38,13 @@ void MainForm::Button2Click() {
 }
 
 void MainForm::Button3Click() {
-  if (operation_running_) return;
+  if (slot_.Busy()) return;
   RunExclusively(OperationButton::kRestore, [this] { RestoreFrameRate(*this); });
 }
 
 void MainForm::RunExclusively(OperationButton started_by, const std::function<void()>& operation) {
   // Run and Restore stay disabled while either runs: the offset list belongs to one operation.
+  if (!slot_.Take(this)) return;
   operation_running_ = true;
   EnableOperationButtons(false);
   struct End {
@@ -44,6 +52,7 @@ void MainForm::RunExclusively(OperationButton started_by, const std::function<vo
     OperationButton started_by;
     ~End() {
       form->DropQueuedInput();
+      form->slot_.Free();
       form->operation_running_ = false;
       form->EnableOperationButtons(true);
       form->FocusOperationButton(started_by);
@@ -60,9 +69,13 @@ void MainForm::Dispatch(const std::function<void()>& handler) {
     ShowErrorReport(e.what());
   }
   --dispatch_depth_;
+  CloseIfAsked();
+}
+
+void MainForm::CloseIfAsked() {
   // A close asked for during an operation ends the program now that it is over, its messages
   // and error report shown.
-  if (dispatch_depth_ == 0 && close_requested_ && !operation_running_) {
+  if (dispatch_depth_ == 0 && close_requested_ && !slot_.Busy()) {
     close_requested_ = false;
     CloseNow();
   }
@@ -70,7 +83,7 @@ void MainForm::Dispatch(const std::function<void()>& handler) {
 
 bool MainForm::FormCloseQuery() {
   // An operation is never cut short: the window stays until it has ended.
-  if (!operation_running_) return true;
+  if (!slot_.Busy()) return true;
   close_requested_ = true;
   return false;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/operation_slot.h"
 #include "rewrite/offset_list.h"
 
 namespace tolva::app {
@@ -19,7 +20,7 @@ class MainForm : public OffsetListWindow {
   // The offset list, as the window's design names it; never shown.
   OffsetList& ListBox1 = offsets;
 
-  MainForm() = default;
+  MainForm();
   MainForm(const MainForm&) = delete;
   MainForm& operator=(const MainForm&) = delete;
 
@@ -35,6 +36,12 @@ class MainForm : public OffsetListWindow {
   // false, and the window closes once the operation has ended, its messages shown.
   bool FormCloseQuery();
   bool IsOperationRunning() const { return operation_running_; }
+
+  // One operation at a time across the program's windows. While another window's operation
+  // runs, Run and Restore are disabled and a close waits for its end.
+  OperationSlot& Operations() { return slot_; }
+  // Another window's handler has returned: a close asked for during its operation happens now.
+  void CloseIfAsked();
 
   // The message box of an error: caption "Tolva", stop icon, one OK button, and the error's
   // text with the full-stop rule.
@@ -67,6 +74,7 @@ class MainForm : public OffsetListWindow {
   void RunExclusively(OperationButton started_by, const std::function<void()>& operation);
 
   std::string panels_[2];
+  OperationSlot slot_;
   bool operation_running_ = false;
   bool close_requested_ = false;
   int dispatch_depth_ = 0;

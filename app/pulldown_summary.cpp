@@ -48,9 +48,17 @@ PulldownSummary SummarisePulldown(const StreamReport& report, const StreamLayout
     summary.lines.push_back(Format(Tr("取り消せる操作: %s"), {operation}));
   }
 
-  PulldownOptions to_ntsc;
-  to_ntsc.to_code = kNtscCode;
-  summary.apply = Try([&] { PlanPulldown(report, layout, to_ntsc); });
+  // Pulldown is offered when the file can take it to any of the rates; the reason given is the
+  // one for 29.97, the rate it is most often applied to.
+  const auto apply_to = [&](int code) {
+    PulldownOptions options;
+    options.to_code = code;
+    return Try([&] { PlanPulldown(report, layout, options); });
+  };
+  summary.apply = apply_to(kNtscCode);
+  for (int code = kFirstRateCode; code <= kLastRateCode && !summary.apply.available; ++code) {
+    if (apply_to(code).available) summary.apply = {true, ""};
+  }
   summary.remove = Try([&] { PlanPulldownRemoval(report, layout, std::nullopt, {}); });
   summary.time_codes = Try([&] { PlanTimeCodeRewrite(report, layout, {}); });
   return summary;

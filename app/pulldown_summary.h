@@ -18,7 +18,7 @@ struct OperationChoice {
 
 struct PulldownSummary {
   std::vector<std::string> lines;  // declared rate, rate played at, cadence, time codes, warnings
-  OperationChoice apply;           // pulldown to 29.97 from the declared rate
+  OperationChoice apply;           // pulldown from the declared rate to one of the seven
   OperationChoice remove;          // pulldown removed
   OperationChoice time_codes;      // time codes counted again
 };

@@ -78,14 +78,6 @@ mpeg::TimeCode StartOf(const std::string& value) {
   return *start;
 }
 
-// The spelling of a code that the journal records: the decimal name without "fps".
-std::string RateWord(int code) {
-  for (const RateSpelling& spelling : kRateSpellings) {
-    if (spelling.code == code) return spelling.text;
-  }
-  return std::to_string(code);
-}
-
 void RequireOnly(bool given, bool allowed, const char* option, const char* commands) {
   if (given && !allowed)
     throw UsageError(Format(Tr("%s は %s のオプションです"), {option, commands}));
@@ -101,19 +93,19 @@ void TakeRate(Command& command, const std::string& rate) {
 
 }  // namespace
 
-std::string OperationText(const Command& command) {
-  std::string text = command.action == Action::kTimecodes ? "timecodes" : "pulldown";
-  if (command.action == Action::kPulldown) {
-    if (command.remove) text += " --remove";
-    if (command.to_code) text += " --to " + RateWord(*command.to_code);
-    if (command.from_code) text += " --from " + RateWord(*command.from_code);
-    if (!command.remove && !command.top_field_first) text += " --bottom-field-first";
-  }
-  if (command.drop_frame == DropFrame::kOn) text += " --drop-frame on";
-  if (command.drop_frame == DropFrame::kOff) text += " --drop-frame off";
-  if (command.start) text += " --start " + TimeCodeText(*command.start).replace(8, 1, ":");
-  return text;
+JournaledRequest RequestOf(const Command& command) {
+  JournaledRequest request;
+  request.kind = command.action == Action::kTimecodes ? JournaledKind::kTimeCodes
+                 : command.remove                     ? JournaledKind::kRemovePulldown
+                                                      : JournaledKind::kApplyPulldown;
+  request.to_code = command.to_code;
+  request.from_code = command.from_code;
+  request.top_field_first = command.top_field_first;
+  request.time_codes = {command.drop_frame, command.start};
+  return request;
 }
+
+std::string OperationText(const Command& command) { return OperationText(RequestOf(command)); }
 
 int RateCodeOf(const std::string& rate) {
   for (const RateSpelling& spelling : kRateSpellings) {

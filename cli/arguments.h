@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mpeg/gop_header.h"
+#include "rewrite/journaled_request.h"
 #include "rewrite/time_code_plan.h"
 
 namespace tolva::cli {
@@ -42,6 +43,8 @@ struct Command {
   std::vector<std::string> files;
 };
 
+// The journaled operation a pulldown or timecodes command asks for.
+JournaledRequest RequestOf(const Command& command);
 // The operation as the undo journal records it, options in one order: "pulldown --to 29.97".
 std::string OperationText(const Command& command);
 

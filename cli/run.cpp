@@ -12,7 +12,6 @@
 #include "platform/file_attributes.h"
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/journaled_operation.h"
-#include "rewrite/pulldown_plan.h"
 #include "rewrite/restore.h"
 #include "rewrite/restore_file.h"
 #include "rewrite/stream_report.h"
@@ -65,29 +64,9 @@ bool Convert(const Command& command, TerminalWindow& window, const std::string& 
 
 constexpr char kEmptyPath[] = N_("ファイル名が空です");
 
-OperationPlanner PlannerOf(const Command& command) {
-  const TimeCodeOptions time_codes{command.drop_frame, command.start};
-  if (command.action == Action::kTimecodes) {
-    return [time_codes](const StreamReport& report, const StreamLayout& layout) {
-      return PlanTimeCodeRewrite(report, layout, time_codes);
-    };
-  }
-  if (command.remove) {
-    return
-        [time_codes, to = command.to_code](const StreamReport& report, const StreamLayout& layout) {
-          return PlanPulldownRemoval(report, layout, to, time_codes);
-        };
-  }
-  const PulldownOptions options{*command.to_code, command.from_code, command.top_field_first,
-                                time_codes};
-  return [options](const StreamReport& report, const StreamLayout& layout) {
-    return PlanPulldown(report, layout, options);
-  };
-}
-
 bool Journaled(const Command& command, TerminalWindow& window, const std::string& path) {
-  return RunJournaledOperation(window, path, OperationText(command), PlannerOf(command)) !=
-         JournaledEnd::kReadOnly;
+  return RunJournaledOperation(window, path, OperationText(command),
+                               PlannerOf(RequestOf(command))) != JournaledEnd::kReadOnly;
 }
 
 bool Undo(const Command& command, TerminalWindow& window, const std::string& path) {

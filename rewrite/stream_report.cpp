@@ -306,6 +306,13 @@ StreamReport AnalyseStream(MainWindowOperations& form, const std::string& path) 
   return analyser.Finish(file.Size());
 }
 
+StreamAnalysis AnalyseStreamLayout(MainWindowOperations& form, const std::string& path) {
+  const auto file = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kRead);
+  StreamAnalyser analyser;
+  mpeg::ReadPasses(file, {&analyser}, GaugeProgress(form));
+  return {analyser.Finish(file.Size()), analyser.layout()};
+}
+
 StreamReport AnalyseBytes(std::span<const uint8_t> bytes, uint64_t chunk_size) {
   const platform::MemorySource source(bytes);
   StreamAnalyser analyser;

@@ -143,6 +143,15 @@ class StreamAnalyser : public mpeg::PassVisitor {
 // ProcessMessages a pass through `form`. Raises FileOpenError when the file cannot be opened.
 StreamReport AnalyseStream(MainWindowOperations& form, const std::string& path);
 
+// A file's report and where its headers lie, from one read.
+struct StreamAnalysis {
+  StreamReport report;
+  StreamLayout layout;
+};
+
+// As AnalyseStream, keeping the layout too.
+StreamAnalysis AnalyseStreamLayout(MainWindowOperations& form, const std::string& path);
+
 // Analyses bytes held in memory, in passes of `chunk_size` bytes with the scan's overlap.
 StreamReport AnalyseBytes(std::span<const uint8_t> bytes, uint64_t chunk_size = mpeg::kChunkSize);
 

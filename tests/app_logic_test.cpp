@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/pulldown_form.h"
 #include "app/pulldown_summary.h"
 #include "app/window_command_line.h"
 #include "mpeg/pass_reader.h"
@@ -160,6 +161,242 @@ TEST(ThePulldownSummary, offersWhatTheFileCanTakeAndSaysWhyNotTheRest) {
   EXPECT_NE(old.apply.reason.find("MPEG-1"), std::string::npos) << old.apply.reason;
   EXPECT_FALSE(old.remove.available);
   EXPECT_TRUE(old.time_codes.available) << old.time_codes.reason;  // MPEG-1 has GOP time codes
+}
+
+// The pulldown window, its toolkit operations recorded; it works on the main window's file.
+class RecordingPulldownForm : public app::PulldownForm {
+ public:
+  using PulldownForm::PulldownForm;
+  app::PulldownChoices choices;
+  std::vector<std::string> calls;
+  std::string status;
+  std::function<void()> on_pump;
+
+  void ShowErrorReport(const std::string& message) override { calls.push_back("error " + message); }
+  void SetProgress(int) override {}
+  void ShowMessage(const std::string& text) override { calls.push_back("message " + text); }
+  void ProcessMessages() override {
+    if (on_pump) on_pump();
+  }
+  // Runs a handler as the toolkit would, the choices changed first where a test says so.
+  void Click(void (app::PulldownForm::*handler)()) {
+    Dispatch([&] { (this->*handler)(); });
+  }
+
+ protected:
+  app::PulldownChoices Choices() const override { return choices; }
+  void ShowFile(const std::string&) override {}
+  void ShowSummary(const std::vector<std::string>&) override {}
+  void ShowStates(const app::PulldownControlStates&) override {}
+  void ShowStatus(const std::string& text) override { status = text; }
+  void DropQueuedInput() override {}
+  void QueueRefresh() override { calls.push_back("refresh queued"); }
+  void HideNow() override { calls.push_back("hide"); }
+};
+
+Bytes Film() {
+  StreamBuilder film;
+  film.Sequence(1).Film(2, 6);
+  return film.bytes();
+}
+
+Bytes Telecined() {
+  StreamBuilder telecined;
+  telecined.Sequence(4, true, false).Gop();
+  telecined.Picture({.top_field_first = true, .repeat_first_field = true});
+  telecined.Picture({.temporal_reference = 1});
+  return telecined.bytes();
+}
+
+app::PulldownChoices Choose(app::PulldownOperation operation, int to_code = 4,
+                            bool top_field_first = true, const std::string& start = "") {
+  app::PulldownChoices choices;
+  choices.operation = operation;
+  choices.to_code = to_code;
+  choices.top_field_first = top_field_first;
+  choices.start = start;
+  return choices;
+}
+
+// Each operation the window offers changes the file, names itself in the journal as the command
+// line would, shows the journal's newest operation, and is undone to the original bytes.
+TEST(ThePulldownWindowLogic, runsEachOperationOnTheMainWindowsFileAndUndoesIt) {
+  using Op = app::PulldownOperation;
+  const struct {
+    Bytes video;
+    app::PulldownChoices choices;
+    const char* journal_text;
+  } cases[] = {
+      {Film(), Choose(Op::kApply), "pulldown --to 29.97"},
+      {Film(), Choose(Op::kApply, 4, false, " 01:00:00:00 "),
+       "pulldown --to 29.97 --bottom-field-first --start 01:00:00:00"},
+      {Telecined(), Choose(Op::kRemove), "pulldown --remove"},
+      {Film(), Choose(Op::kTimeCodes, 4, true, "00:10:00:00"), "timecodes --start 00:10:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.journal_text);
+    TempDir dir;
+    RecordingForm main;
+    main.current_path = dir.File("movie.m2v");
+    WriteFile(main.current_path, c.video);
+    RecordingPulldownForm form(main);
+    form.choices = c.choices;
+    form.FormShow();
+    ASSERT_TRUE(form.States().run.available) << form.States().run.reason;
+    EXPECT_FALSE(form.States().undo);
+
+    form.Click(&app::PulldownForm::RunClick);
+    EXPECT_NE(ReadFile(main.current_path), c.video);
+    EXPECT_EQ(form.calls, std::vector<std::string>{"message 終わりました"});
+    EXPECT_EQ(form.SummaryLines().back(), std::string("取り消せる操作: ") + c.journal_text);
+    EXPECT_TRUE(form.States().undo);
+
+    form.Click(&app::PulldownForm::UndoLastClick);
+    EXPECT_EQ(ReadFile(main.current_path), c.video);
+    EXPECT_FALSE(form.States().undo);
+  }
+}
+
+TEST(ThePulldownWindowLogic, undoesEveryOperationAtOnce) {
+  TempDir dir;
+  RecordingForm main;
+  main.current_path = dir.File("movie.m2v");
+  const Bytes film = Film();
+  WriteFile(main.current_path, film);
+  RecordingPulldownForm form(main);
+  form.FormShow();
+  form.choices = Choose(app::PulldownOperation::kApply);
+  form.Click(&app::PulldownForm::RunClick);
+  form.choices = Choose(app::PulldownOperation::kTimeCodes, 4, true, "01:00:00;00");
+  form.ChoicesChanged();
+  form.Click(&app::PulldownForm::RunClick);
+  EXPECT_EQ(form.SummaryLines().end()[-2], "取り消せる操作: timecodes --start 01:00:00:00");
+  form.Click(&app::PulldownForm::UndoAllClick);
+  EXPECT_EQ(ReadFile(main.current_path), film);
+  EXPECT_FALSE(form.States().undo);
+}
+
+// What the file cannot take is refused before a click, with the reason; a click on a refused
+// Run writes nothing.
+TEST(ThePulldownWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
+  using Op = app::PulldownOperation;
+  StreamBuilder mpeg1;
+  mpeg1.Sequence(4, false).Gop().Picture({}, false);
+  const struct {
+    const char* name;
+    std::optional<Bytes> video;  // none: no current file
+    app::PulldownChoices choices;
+    bool apply_offered;
+    const char* run_reason;
+  } cases[] = {
+      {"no file", std::nullopt, Choose(Op::kApply), false, "ファイルが選ばれていません"},
+      {"MPEG-1", mpeg1.bytes(), Choose(Op::kApply), false, "MPEG-1"},
+      {"MPEG-1 has no pulldown to take away", mpeg1.bytes(), Choose(Op::kRemove), false, "MPEG-1"},
+      {"telecined already", Telecined(), Choose(Op::kApply), false, "--remove"},
+      {"no rate that far", Film(), Choose(Op::kApply, 7), true, "プルダウンにできません"},
+      {"start not a time code", Film(), Choose(Op::kTimeCodes, 4, true, "1:00"), true,
+       "開始タイムコード '1:00' が正しくありません"},
+      {"nothing left to change", Film(), Choose(Op::kTimeCodes), true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    RecordingForm main;
+    if (c.video) {
+      main.current_path = dir.File("movie.m2v");
+      WriteFile(main.current_path, *c.video);
+    }
+    RecordingPulldownForm form(main);
+    form.choices = c.choices;
+    form.FormShow();
+    EXPECT_EQ(form.States().apply.available, c.apply_offered) << form.States().apply.reason;
+    EXPECT_TRUE(form.States().time_codes.available || !c.video) << form.States().time_codes.reason;
+    const app::OperationChoice& run = form.States().run;
+    if (*c.run_reason == '\0') {
+      EXPECT_TRUE(run.available) << run.reason;  // the planner finds nothing: the engine says so
+      continue;
+    }
+    EXPECT_FALSE(run.available);
+    EXPECT_NE(run.reason.find(c.run_reason), std::string::npos) << run.reason;
+    form.Click(&app::PulldownForm::RunClick);
+    if (c.video) {
+      EXPECT_EQ(ReadFile(main.current_path), *c.video);
+    }
+    EXPECT_TRUE(form.calls.empty());
+  }
+
+  // A file that cannot be opened is told in the summary and every choice, not in a box.
+  TempDir dir;
+  RecordingForm main;
+  main.current_path = dir.File("missing.m2v");
+  RecordingPulldownForm form(main);
+  form.FormShow();
+  const std::string cannot_open = "ファイル " + main.current_path + " は開けません";
+  EXPECT_EQ(form.SummaryLines(), std::vector<std::string>{cannot_open});
+  EXPECT_EQ(form.States().apply.reason, cannot_open);
+  EXPECT_EQ(form.States().run.reason, cannot_open);
+  EXPECT_TRUE(form.calls.empty());
+}
+
+// Run in either window waits for the other's operation; a window that changed the file has the
+// other read it again; closing the main window meanwhile ends the program after the operation.
+TEST(ThePulldownWindowLogic, runsOneOperationAtATimeAcrossBothWindows) {
+  TempDir dir;
+  RecordingForm main;
+  main.current_path = dir.File("movie.m2v");
+  const Bytes film = Film();
+  WriteFile(main.current_path, film);
+  RecordingPulldownForm form(main);
+  form.choices = Choose(app::PulldownOperation::kApply);
+  form.FormShow();
+  main.calls.clear();
+
+  form.on_pump = [&] {
+    main.Dispatch([&] { main.Button2Click(); });
+    main.Dispatch([&] { main.Button3Click(); });
+    EXPECT_FALSE(main.FormCloseQuery());
+    form.Click(&app::PulldownForm::RunClick);  // its own Run, again: nothing
+  };
+  form.Click(&app::PulldownForm::RunClick);
+  form.on_pump = nullptr;
+  // Disabled while the pulldown ran (and while the window read the file again), then closed.
+  EXPECT_EQ(main.calls.front(), "disable");
+  EXPECT_EQ(main.calls.end()[-2], "enable");
+  EXPECT_EQ(main.calls.back(), "close");
+  EXPECT_EQ(form.calls, std::vector<std::string>{"message 終わりました"});
+
+  // The main window's conversion: the pulldown window's Run waits, and the file is read again
+  // once the conversion is over.
+  form.Click(&app::PulldownForm::UndoLastClick);
+  form.calls.clear();
+  main.calls.clear();
+  main.on_pump = [&] {
+    EXPECT_EQ(form.States().run.reason, "ほかの操作が終わるのを待っています");
+    EXPECT_FALSE(form.States().undo);
+    form.Click(&app::PulldownForm::RunClick);
+  };
+  main.Dispatch([&] { main.Button2Click(); });  // to 23.976, the first rate button
+  EXPECT_EQ(form.calls, std::vector<std::string>{"refresh queued"});
+  EXPECT_TRUE(form.States().run.available) << form.States().run.reason;
+  form.Click(&app::PulldownForm::RefreshIfStale);
+  EXPECT_EQ(form.SummaryLines().front(), "宣言されたフレームレート: 23.976fps");
+  EXPECT_TRUE(form.States().run.available) << form.States().run.reason;
+}
+
+// The window's own operation is never cut short by closing it: it hides once it has ended.
+TEST(ThePulldownWindowLogic, hidesOnlyAfterItsOperation) {
+  TempDir dir;
+  RecordingForm main;
+  main.current_path = dir.File("movie.m2v");
+  WriteFile(main.current_path, Film());
+  RecordingPulldownForm form(main);
+  form.choices = Choose(app::PulldownOperation::kApply);
+  form.FormShow();
+  form.on_pump = [&] { EXPECT_FALSE(form.FormCloseQuery()); };
+  form.Click(&app::PulldownForm::RunClick);
+  EXPECT_EQ(form.calls, (std::vector<std::string>{"message 終わりました", "hide"}));
+  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_TRUE(main.FormCloseQuery());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -21,13 +23,16 @@
 
 #include "app/qt/Unit1.h"
 #include "app/qt/Unit2.h"
+#include "app/qt/Unit3.h"
 #include "app/qt/gauge.h"
 #include "app/window_texts.h"
+#include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
 #include "text/language.h"
 
 using tolva::qt::TForm1;
 using tolva::qt::TForm2;
+using tolva::qt::TForm3;
 using tolva::qt::TGauge;
 using tolva::test::Bytes;
 using tolva::test::TempDir;
@@ -85,7 +90,29 @@ Bytes Video() {
   return bytes;
 }
 
-void Drop(TForm1& form, const QList<QUrl>& urls) {
+// The pulldown window of the main window made in init, opened from the menu as a user would.
+TForm3& OpenPulldownWindow() {
+  if (Form3 == nullptr) new TForm3(*Form1);
+  Form1->Pulldown1->trigger();
+  return *Form3;
+}
+
+Bytes Film() {
+  tolva::test::StreamBuilder film;
+  film.Sequence(1).Film(2, 6);
+  return film.bytes();
+}
+
+// A click where a radio button takes it whatever its caption's length: on its circle.
+void Click(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+bool Contains(const QString& text, const char* part) {
+  return text.contains(QString::fromUtf8(part));
+}
+
+void Drop(QWidget& form, const QList<QUrl>& urls) {
   QMimeData mime;
   mime.setUrls(urls);
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -107,6 +134,8 @@ class AppTest : public QObject {
     Form1->show();
   }
   void cleanup() {
+    delete Form3;
+    Form3 = nullptr;
     delete Form2;
     delete Form1;
     Form1 = nullptr;
@@ -472,6 +501,181 @@ class AppTest : public QObject {
     QVERIFY(Form1->Button2->isEnabled());
     QVERIFY(Form1->RadioButton1->isEnabled());
     QVERIFY(Form1->CheckBox1->isEnabled());
+  }
+
+  // The menu's second item opens one fixed-size window, and brings it back to the front; Esc
+  // closes it.
+  void opensOnePulldownWindowFromTheMenu() {
+    QCOMPARE(Form1->Pulldown1->text(), QString("プルダウン/タイムコード"));
+    TForm3& form = OpenPulldownWindow();
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.windowTitle(), QString("プルダウン/タイムコード"));
+    QCOMPARE(form.size(), QSize(440, 486));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QCOMPARE(form.RunReasonLabel->text(), QString("ファイルが選ばれていません"));
+    QVERIFY(!form.RunButton->isEnabled());
+    QVERIFY(!form.UndoLastButton->isEnabled());
+    OpenPulldownWindow();
+    QCOMPARE(&OpenPulldownWindow(), &form);
+    int windows = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      windows += qobject_cast<TForm3*>(widget) != nullptr;
+    QCOMPARE(windows, 1);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+  }
+
+  // Tab walks the operation, its options and the buttons in order; Enter runs.
+  void walksThePulldownWindowByKeys() {
+    TempDir dir;
+    const std::string video = dir.File("film.m2v");
+    tolva::test::WriteFile(video, Film());
+    Form1->SetCurrentFile(QString::fromStdString(video));
+    TForm3& form = OpenPulldownWindow();
+    // The rate to declare follows its operation; the options come after the operations, the
+    // buttons last.
+    QWidget* chain = form.ApplyRadio;
+    std::vector<QWidget*> order;
+    for (int i = 0; i < 9; ++i) {
+      order.push_back(chain);
+      chain = chain->nextInFocusChain();
+      while (!(chain->focusPolicy() & Qt::TabFocus) || !chain->isEnabled())
+        chain = chain->nextInFocusChain();
+    }
+    QCOMPARE(order[0], form.ApplyRadio);
+    QCOMPARE(order[1], form.ToRateCombo);
+    QVERIFY(std::find(order.begin(), order.end(), form.FromRateCombo) <
+            std::find(order.begin(), order.end(), form.StartEdit));
+    QVERIFY(std::find(order.begin(), order.end(), form.StartEdit) <
+            std::find(order.begin(), order.end(), form.RunButton));
+    QVERIFY(std::find(order.begin(), order.end(), form.RunButton) <
+            std::find(order.begin(), order.end(), form.UndoAllButton));
+
+    ModalCloser closer;
+    form.StartEdit->setFocus();
+    QTest::keyClick(form.StartEdit, Qt::Key_Return);
+    QCOMPARE(closer.shown.size(), 1u);
+    QCOMPARE(closer.shown[0].text, QString("終わりました"));
+    QVERIFY(Contains(form.SummaryMemo->toPlainText(), "取り消せる操作: pulldown --to 29.97"));
+    QVERIFY(form.isVisible());
+  }
+
+  // Each operation through the window's controls on the main window's file, undone to the same
+  // bytes; the real encoder's telecined stream taken apart and pulled down again.
+  void appliesRemovesAndUndoesThroughThePulldownWindow() {
+    TempDir dir;
+    const std::string video = dir.File("telecined.m2v");
+    const Bytes before =
+        tolva::test::ReadFile(std::string(TOLVA_FIXTURES) + "/mpeg2_352x480_film_pulldown.m2v");
+    tolva::test::WriteFile(video, before);
+    ModalCloser closer;
+    TForm3& form = OpenPulldownWindow();
+    Drop(form, {QUrl::fromLocalFile(QString::fromStdString(video))});  // the current file too
+    QCOMPARE(Form1->CurrentPath(), video);
+    QCOMPARE(form.FileLabel->text(), QString::fromStdString(video));
+    QVERIFY(Contains(form.SummaryMemo->toPlainText(), "宣言されたフレームレート: 29.97fps"));
+    QVERIFY(!form.ApplyRadio->isEnabled());
+    QVERIFY(Contains(form.ApplyReason->toolTip(), "フィールドを繰り返しています"));
+
+    Click(form.RemoveRadio);
+    QVERIFY(!form.ToRateCombo->isEnabled());
+    QTest::mouseClick(form.RunButton, Qt::LeftButton);
+    QVERIFY(Contains(form.SummaryMemo->toPlainText(), "宣言されたフレームレート: 23.976fps"));
+    QVERIFY(form.ApplyRadio->isEnabled());
+
+    Click(form.ApplyRadio);
+    form.ToRateCombo->setCurrentIndex(form.ToRateCombo->findData(4));
+    Click(form.BottomFirstRadio);
+    QTest::keyClicks(form.StartEdit, "01:00:00:00");
+    QVERIFY2(form.RunButton->isEnabled(), qPrintable(form.RunReasonLabel->text()));
+    QTest::mouseClick(form.RunButton, Qt::LeftButton);
+    QVERIFY(
+        Contains(form.SummaryMemo->toPlainText(),
+                 "取り消せる操作: pulldown --to 29.97 --bottom-field-first --start 01:00:00:00"));
+    QVERIFY(Contains(form.StatusLabel->text(), "29.97fps"));
+    QCOMPARE(form.Gauge->Progress(), 100);
+
+    QTest::mouseClick(form.UndoLastButton, Qt::LeftButton);
+    QVERIFY(Contains(form.SummaryMemo->toPlainText(), "宣言されたフレームレート: 23.976fps"));
+    QTest::mouseClick(form.UndoAllButton, Qt::LeftButton);
+    QCOMPARE(tolva::test::ReadFile(video), before);
+    QVERIFY(!form.UndoLastButton->isEnabled());
+    QVERIFY(!form.UndoAllButton->isEnabled());
+    for (const Shown& shown : closer.shown) QCOMPARE(shown.text, QString("終わりました"));
+    QCOMPARE(closer.shown.size(), 4u);
+  }
+
+  // What the file cannot take is disabled before any click, with the reason.
+  void disablesWhatTheFileCannotTakeWithTheReason() {
+    tolva::test::StreamBuilder mpeg1;
+    mpeg1.Sequence(4, false).Gop().Picture({}, false);
+    const struct {
+      const char* name;
+      std::optional<Bytes> video;
+      bool apply, remove, time_codes;
+      const char* reason;
+    } cases[] = {
+        {"MPEG-1", mpeg1.bytes(), false, false, true, "MPEG-1"},
+        {"transport stream",
+         tolva::test::ReadFile(std::string(TOLVA_FIXTURES) + "/mpeg2_1280x720_5994.ts"), false,
+         false, false, "トランスポートストリーム"},
+        {"program stream",
+         tolva::test::ReadFile(std::string(TOLVA_FIXTURES) + "/dvd_720x480_2997.mpg"), false, false,
+         false, "プログラムストリーム"},
+    };
+    TForm3& form = OpenPulldownWindow();
+    for (const auto& c : cases) {
+      TempDir dir;
+      const std::string video = dir.File("video");
+      tolva::test::WriteFile(video, *c.video);
+      Form1->SetCurrentFile(QString::fromStdString(video));
+      QVERIFY2(form.ApplyRadio->isEnabled() == c.apply, c.name);
+      QVERIFY2(form.RemoveRadio->isEnabled() == c.remove, c.name);
+      QVERIFY2(form.TimeCodesRadio->isEnabled() == c.time_codes, c.name);
+      QVERIFY2(Contains(form.ApplyReason->toolTip(), c.reason), c.name);
+      QVERIFY2(!form.RunButton->isEnabled(), c.name);  // pulldown is chosen
+      QVERIFY2(Contains(form.RunReasonLabel->text(), c.reason), c.name);
+      QCOMPARE(tolva::test::ReadFile(video), *c.video);
+    }
+    form.TimeCodesRadio->setChecked(true);
+    QVERIFY(!form.RunButton->isEnabled());  // the program stream takes no time codes either
+    form.StartEdit->setText("99");
+    Form1->SetCurrentFile(QString());
+    QCOMPARE(form.RunReasonLabel->text(), QString("ファイルが選ばれていません"));
+  }
+
+  // While one window's operation runs, the other's operation buttons wait, and the other way
+  // round.
+  void runsOneOperationAtATimeAcrossTheWindows() {
+    TempDir dir;
+    const std::string video = dir.File("film.m2v");
+    tolva::test::WriteFile(video, Film());
+    ModalCloser closer;
+    Form1->SetCurrentFile(QString::fromStdString(video));
+    TForm3& form = OpenPulldownWindow();
+    std::vector<bool> enabled;
+    closer.on_message = [&] {
+      enabled = {Form1->Button2->isEnabled(), Form1->Button3->isEnabled(),
+                 form.RunButton->isEnabled(), form.UndoLastButton->isEnabled()};
+    };
+    QTest::mouseClick(form.RunButton, Qt::LeftButton);
+    QCOMPARE(enabled, (std::vector<bool>{false, false, false, false}));
+    QVERIFY(Form1->Button2->isEnabled());
+    QVERIFY(form.UndoLastButton->isEnabled());
+
+    QString reason;
+    closer.on_message = [&] {
+      enabled = {form.RunButton->isEnabled(), form.UndoLastButton->isEnabled(),
+                 form.UndoAllButton->isEnabled()};
+      reason = form.RunReasonLabel->text();
+    };
+    QTest::mouseClick(Form1->RadioButton2, Qt::LeftButton);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);  // declares 24
+    QCOMPARE(enabled, (std::vector<bool>{false, false, false}));
+    QCOMPARE(reason, QString("ほかの操作が終わるのを待っています"));
+    // The conversion changed the file: the window reads it again.
+    QTRY_VERIFY(Contains(form.SummaryMemo->toPlainText(), "宣言されたフレームレート: 24fps"));
+    QVERIFY(form.UndoLastButton->isEnabled());
   }
 
   void showsTheAboutWindowOnceCentredThenWhereItWas() {

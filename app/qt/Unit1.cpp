@@ -23,7 +23,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/pulldown_window.h"
 #include "app/qt/Unit2.h"
+#include "app/qt/Unit3.h"
+#include "app/qt/file_drop.h"
 #include "app/qt/gauge.h"
 #include "app/qt/window_font.h"
 #include "app/window_layout.h"
@@ -84,6 +87,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   About1 = menuBar()->addAction(QString::fromUtf8(Tr(app::kAboutMenuCaption)));
   connect(About1, &QAction::triggered, this, [this] { Dispatch([this] { About1Click(); }); });
+  Pulldown1 = menuBar()->addAction(QString::fromUtf8(Tr(app::kPulldownCaption)));
+  connect(Pulldown1, &QAction::triggered, this, [this] { Dispatch([this] { Pulldown1Click(); }); });
 
   StatusBar1 = statusBar();
   StatusBar1->setSizeGripEnabled(false);
@@ -182,7 +187,7 @@ void TForm1::Button1Click() {
   const QStringList chosen = OpenDialog1->selectedFiles();
   if (chosen.isEmpty()) return;
   last_chosen_file_ = chosen.first();
-  Label1->setText(last_chosen_file_);
+  SetCurrentFile(last_chosen_file_);
 }
 
 void TForm1::About1Click() {
@@ -191,9 +196,17 @@ void TForm1::About1Click() {
 }
 
 void TForm1::WMDropFiles(const QMimeData& drop) {
-  const QList<QUrl> urls = drop.urls();
-  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
-  Label1->setText(urls.first().toLocalFile());  // a file of any type, or a folder
+  const QString file = DroppedFile(drop);
+  if (!file.isEmpty()) SetCurrentFile(file);  // a file of any type, or a folder
+}
+
+void TForm1::SetCurrentFile(const QString& path) {
+  Label1->setText(path);
+  if (Form3 != nullptr) Form3->Dispatch([] { Form3->CurrentFileChanged(); });
+}
+
+void TForm1::Pulldown1Click() {
+  if (Form3 != nullptr) Form3->ShowOrRaise();
 }
 
 void TForm1::EnableOperationButtons(bool enabled) {
@@ -220,23 +233,12 @@ void TForm1::ShowErrorReport(const std::string& message) {
   box.exec();
 }
 
-// A drop only ever copies: whatever the source proposes (a Move, with Shift held), Tolva takes
-// the file's name and never asks the source to delete anything.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(*event); }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(*event); }
 
-void TForm1::AcceptAsCopy(QDropEvent& event) {
-  if (!event.mimeData()->hasUrls() || !(event.possibleActions() & Qt::CopyAction)) return;
-  event.setDropAction(Qt::CopyAction);
-  event.accept();
-}
-
 void TForm1::dropEvent(QDropEvent* event) {
-  if (!event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) return;
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  Dispatch([&] { WMDropFiles(*event->mimeData()); });
+  if (AcceptAsCopy(*event)) Dispatch([&] { WMDropFiles(*event->mimeData()); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

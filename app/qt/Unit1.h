@@ -46,13 +46,18 @@ class TForm1 : public QMainWindow, public app::MainForm {
   QRadioButton* RadioButton5;
   QRadioButton* RadioButton6;
   QRadioButton* RadioButton7;
+  // The menu item that opens the pulldown and time-code window.
+  QAction* Pulldown1;
 
   // Handlers. Each may raise; Dispatch shows what escapes in the error report. Run and
   // Restore (Button2Click, Button3Click) are the shared logic's.
   void FormCreate();
   void Button1Click();
   void About1Click();
+  void Pulldown1Click();
   void WMDropFiles(const QMimeData& drop);
+  // Sets the current file, as Browse and a drop on either window do.
+  void SetCurrentFile(const QString& path);
 
   void ShowErrorReport(const std::string& message) override;
 
@@ -83,7 +88,6 @@ class TForm1 : public QMainWindow, public app::MainForm {
   void CreateControls(QWidget* client);
   // Stacks the radio buttons inside the group box's frame, below its title, whatever the style.
   void PlaceRateButtons(QRadioButton* const (&rates)[7]);
-  static void AcceptAsCopy(QDropEvent& event);
 
   QLabel* panels_[2];
   QString last_chosen_file_;

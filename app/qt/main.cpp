@@ -14,6 +14,7 @@
 
 #include "app/qt/Unit1.h"
 #include "app/qt/Unit2.h"
+#include "app/qt/Unit3.h"
 #include "app/window_command_line.h"
 #include "app/window_texts.h"
 #include "text/language.h"
@@ -68,10 +69,10 @@ int main(int argc, char* argv[]) {
 
   Form1 = new tolva::qt::TForm1;
   Form2 = new tolva::qt::TForm2;
+  Form3 = new tolva::qt::TForm3(*Form1);
   if (command_line.file) {
     // Made absolute, as a dropped file's path is, and the current file.
-    Form1->Label1->setText(
-        QFileInfo(QString::fromStdString(*command_line.file)).absoluteFilePath());
+    Form1->SetCurrentFile(QFileInfo(QString::fromStdString(*command_line.file)).absoluteFilePath());
   }
 
   // Centred on the desktop at its first show.
@@ -81,6 +82,7 @@ int main(int argc, char* argv[]) {
   Form1->show();
 
   const int result = QApplication::exec();
+  delete Form3;
   delete Form2;
   delete Form1;
   return result;

@@ -1,0 +1,225 @@
+#include "app/pulldown_form.h"
+
+#include <exception>
+
+#include "platform/errors.h"
+#include "rewrite/journaled_operation.h"
+#include "rewrite/time_code_counting.h"
+#include "text/translation.h"
+
+namespace tolva::app {
+
+namespace {
+
+constexpr char kNoFile[] = N_("ファイルが選ばれていません");
+constexpr char kWaiting[] = N_("ほかの操作が終わるのを待っています");
+constexpr char kBadStart[] =
+    N_("開始タイムコード '%s' が正しくありません (HH:MM:SS:FF の形で、空欄なら今のまま)");
+
+OperationChoice Refused(const std::string& reason) { return {false, reason}; }
+
+}  // namespace
+
+JournaledRequest RequestOf(const PulldownChoices& choices) {
+  JournaledRequest request;
+  switch (choices.operation) {
+    case PulldownOperation::kApply:
+      request.kind = JournaledKind::kApplyPulldown;
+      request.to_code = choices.to_code;
+      request.from_code = choices.from_code;
+      request.top_field_first = choices.top_field_first;
+      break;
+    case PulldownOperation::kRemove:
+      request.kind = JournaledKind::kRemovePulldown;
+      break;
+    case PulldownOperation::kTimeCodes:
+      request.kind = JournaledKind::kTimeCodes;
+      break;
+  }
+  request.time_codes.drop_frame = choices.drop_frame;
+  const size_t first = choices.start.find_first_not_of(' ');
+  if (first != std::string::npos) {
+    const std::string start =
+        choices.start.substr(first, choices.start.find_last_not_of(' ') - first + 1);
+    request.time_codes.start = ParseTimeCodeText(start);
+    if (!request.time_codes.start) throw platform::Error(Format(Tr(kBadStart), {start}));
+  }
+  return request;
+}
+
+PulldownForm::PulldownForm(MainForm& main) : main_(main), slot_(main.Operations()) {
+  slot_.Listen([this](bool busy, const void* holder) {
+    if (holder == this) return;
+    // Another window's operation may have changed the file: it is read again once that is over.
+    if (!busy) {
+      stale_ = true;
+      if (shown_) QueueRefresh();
+    }
+    UpdateStates();
+  });
+}
+
+void PulldownForm::SetPanelText(int panel, const std::string& text) {
+  if (panel == 0) ShowStatus(text);
+}
+
+void PulldownForm::FormShow() {
+  shown_ = true;
+  RefreshIfStale();
+  UpdateStates();
+}
+
+void PulldownForm::CurrentFileChanged() {
+  stale_ = true;
+  if (shown_) RefreshIfStale();
+}
+
+void PulldownForm::RefreshIfStale() {
+  if (!shown_ || !stale_ || !slot_.Take(this)) {
+    UpdateStates();
+    return;
+  }
+  struct Free {
+    PulldownForm& form;
+    ~Free() {
+      form.slot_.Free();
+      form.UpdateStates();
+    }
+  } free{*this};
+  Examine();
+}
+
+void PulldownForm::Examine() {
+  // A change of file during the read (the event pump runs once a pass) reads again.
+  do {
+    stale_ = false;
+    file_ = CurrentPath();
+    analysis_.reset();
+    journal_.clear();
+    unreadable_.clear();
+    summary_ = {};
+    ShowFile(file_);
+    if (!file_.empty()) {
+      try {
+        analysis_ = AnalyseStreamLayout(*this, file_);
+        journal_ = JournalledOperations(file_);
+        summary_ = SummarisePulldown(analysis_->report, analysis_->layout, journal_);
+      } catch (const platform::Error& e) {
+        analysis_.reset();
+        unreadable_ = e.what();
+        summary_.lines = {unreadable_};
+      }
+    }
+    ShowSummary(summary_.lines);
+  } while (stale_ && CurrentPath() != file_);
+  stale_ = false;
+  UpdateStates();
+}
+
+void PulldownForm::ChoicesChanged() { UpdateStates(); }
+
+OperationChoice PulldownForm::RunState() const {
+  if (slot_.HeldBy(this)) return Refused("");  // the status line tells what runs
+  if (slot_.Busy()) return Refused(Tr(kWaiting));
+  if (file_.empty()) return Refused(Tr(kNoFile));
+  if (!analysis_) return Refused(unreadable_);
+  const PulldownChoices choices = Choices();
+  const OperationChoice& chosen = choices.operation == PulldownOperation::kApply ? states_.apply
+                                  : choices.operation == PulldownOperation::kRemove
+                                      ? states_.remove
+                                      : states_.time_codes;
+  if (!chosen.available) return chosen;
+  try {
+    // The exact choices planned, nothing written: Run is offered only when it would change
+    // something the planner takes.
+    PlannerOf(RequestOf(choices))(analysis_->report, analysis_->layout);
+    return {true, ""};
+  } catch (const platform::Error& e) {
+    return Refused(e.what());
+  }
+}
+
+void PulldownForm::UpdateStates() {
+  PulldownControlStates states;
+  const std::string why_not = file_.empty() ? std::string(Tr(kNoFile)) : unreadable_;
+  states.apply = analysis_ ? summary_.apply : Refused(why_not);
+  states.remove = analysis_ ? summary_.remove : Refused(why_not);
+  states.time_codes = analysis_ ? summary_.time_codes : Refused(why_not);
+  states_ = states;
+  states_.run = RunState();
+  states_.undo = !file_.empty() && !journal_.empty() && !slot_.Busy();
+  states_.pulldown_options = Choices().operation == PulldownOperation::kApply;
+  ShowStates(states_);
+}
+
+void PulldownForm::RunClick() {
+  if (!states_.run.available || slot_.Busy()) return;
+  const JournaledRequest request = RequestOf(Choices());
+  const std::string path = file_;
+  RunExclusively(
+      [&] { RunJournaledOperation(*this, path, OperationText(request), PlannerOf(request)); });
+}
+
+void PulldownForm::UndoLastClick() {
+  if (!states_.undo || slot_.Busy()) return;
+  const std::string path = file_;
+  RunExclusively([&] { UndoOperations(*this, path, false); });
+}
+
+void PulldownForm::UndoAllClick() {
+  if (!states_.undo || slot_.Busy()) return;
+  const std::string path = file_;
+  RunExclusively([&] { UndoOperations(*this, path, true); });
+}
+
+void PulldownForm::RunExclusively(const std::function<void()>& operation) {
+  if (!slot_.Take(this)) return;
+  struct Free {
+    PulldownForm& form;
+    ~Free() {
+      form.DropQueuedInput();
+      form.slot_.Free();
+      form.UpdateStates();
+    }
+  } free{*this};
+  UpdateStates();  // every button disabled while it runs
+  try {
+    operation();
+  } catch (const std::exception& e) {
+    // Shown while the slot is held: no other operation starts under the error report.
+    ShowErrorReport(e.what());
+  }
+  // What the file is now, and what the journal holds.
+  stale_ = true;
+  Examine();
+}
+
+void PulldownForm::Dispatch(const std::function<void()>& handler) {
+  ++dispatch_depth_;
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowErrorReport(e.what());
+  }
+  --dispatch_depth_;
+  if (dispatch_depth_ > 0) return;
+  if (close_requested_ && !slot_.Busy()) {
+    close_requested_ = false;
+    shown_ = false;
+    HideNow();
+  }
+  // The main window closed during this window's operation: the program ends now.
+  main_.CloseIfAsked();
+}
+
+bool PulldownForm::FormCloseQuery() {
+  // This window's operation, or the read of its file, is never cut short.
+  if (!slot_.HeldBy(this)) {
+    shown_ = false;
+    return true;
+  }
+  close_requested_ = true;
+  return false;
+}
+
+}  // namespace tolva::app

@@ -1,0 +1,291 @@
+#include "app/qt/Unit3.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+
+#include "app/pulldown_window.h"
+#include "app/qt/Unit1.h"
+#include "app/qt/file_drop.h"
+#include "app/qt/gauge.h"
+#include "app/qt/window_font.h"
+#include "app/window_texts.h"
+#include "rewrite/frame_rate_table.h"
+
+tolva::qt::TForm3* Form3 = nullptr;
+
+namespace tolva::qt {
+
+namespace {
+
+QString Text(const char* japanese) { return QString::fromUtf8(Tr(japanese)); }
+
+// Controls lie at their designed place within the window, whatever their parent.
+template <typename Widget, typename... Args>
+Widget* Place(QWidget* window, QWidget* parent, const app::DesignRect& rect, Args&&... args) {
+  auto* widget = new Widget(std::forward<Args>(args)..., parent);
+  const QPoint at = parent == window ? QPoint(rect.left, rect.top)
+                                     : parent->mapFrom(window, QPoint(rect.left, rect.top));
+  widget->setGeometry(at.x(), at.y(), rect.width, rect.height);
+  return widget;
+}
+
+QLabel* Caption(QWidget* window, QWidget* parent, const app::DesignRect& rect,
+                const char* japanese) {
+  auto* label = Place<QLabel>(window, parent, rect, Text(japanese));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+// A reason in one line: cut with an ellipsis where it is longer, whole in the tooltip.
+void ShowReason(QLabel& label, const std::string& reason) {
+  const QString text = QString::fromStdString(reason).replace(QStringLiteral("\r\n"), " ");
+  label.setText(label.fontMetrics().elidedText(text, Qt::ElideRight, label.width()));
+  label.setToolTip(text);
+}
+
+}  // namespace
+
+TForm3::TForm3(TForm1& main) : QDialog(nullptr), PulldownForm(main), main_(main) {
+  Form3 = this;
+  setWindowTitle(Text(app::kPulldownCaption));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setModal(false);
+  setFont(WindowFont());
+  setWindowIcon(QIcon(QStringLiteral(":/icons/tolva.xpm")));
+  setFixedSize(app::kPulldownClientWidth, app::kPulldownClientHeight);
+  setAcceptDrops(true);
+  CreateControls();
+  ConnectHandlers();
+}
+
+void TForm3::CreateControls() {
+  FileLabel = Place<QLabel>(this, this, app::kFileRect);
+  FileLabel->setTextFormat(Qt::PlainText);  // a path is text, never markup
+  FileLabel->setAutoFillBackground(true);
+  QPalette label_palette = FileLabel->palette();
+  label_palette.setColor(QPalette::Window, label_palette.color(QPalette::HighlightedText));
+  FileLabel->setPalette(label_palette);
+  SummaryMemo = Place<QPlainTextEdit>(this, this, app::kSummaryRect);
+  SummaryMemo->setReadOnly(true);
+  SummaryMemo->setFocusPolicy(Qt::NoFocus);
+
+  OperationGroup =
+      Place<QGroupBox>(this, this, app::kOperationGroupRect, Text(app::kOperationGroupCaption));
+  ApplyRadio = Place<QRadioButton>(this, OperationGroup, app::kApplyRect, Text(app::kApplyCaption));
+  ToRateLabel = Caption(this, OperationGroup, app::kToRateLabelRect, app::kToRateCaption);
+  ToRateCombo = Place<QComboBox>(this, OperationGroup, app::kToRateRect);
+  ApplyReason = Place<QLabel>(this, OperationGroup, app::kApplyReasonRect);
+  RemoveRadio =
+      Place<QRadioButton>(this, OperationGroup, app::kRemoveRect, Text(app::kRemoveCaption));
+  RemoveReason = Place<QLabel>(this, OperationGroup, app::kRemoveReasonRect);
+  TimeCodesRadio =
+      Place<QRadioButton>(this, OperationGroup, app::kTimeCodesRect, Text(app::kTimeCodesCaption));
+  TimeCodesReason = Place<QLabel>(this, OperationGroup, app::kTimeCodesReasonRect);
+  ApplyRadio->setChecked(true);
+
+  OptionsGroup =
+      Place<QGroupBox>(this, this, app::kOptionsGroupRect, Text(app::kOptionsGroupCaption));
+  Caption(this, OptionsGroup, app::kFromRateLabelRect, app::kFromRateCaption);
+  FromRateCombo = Place<QComboBox>(this, OptionsGroup, app::kFromRateRect);
+  Caption(this, OptionsGroup, app::kFieldOrderLabelRect, app::kFieldOrderCaption);
+  TopFirstRadio =
+      Place<QRadioButton>(this, OptionsGroup, app::kTopFirstRect, Text(app::kTopFirstCaption));
+  BottomFirstRadio = Place<QRadioButton>(this, OptionsGroup, app::kBottomFirstRect,
+                                         Text(app::kBottomFirstCaption));
+  TopFirstRadio->setChecked(true);
+  Caption(this, OptionsGroup, app::kDropFrameLabelRect, app::kDropFrameCaption);
+  DropFrameCombo = Place<QComboBox>(this, OptionsGroup, app::kDropFrameRect);
+  Caption(this, OptionsGroup, app::kStartLabelRect, app::kStartCaption);
+  StartEdit = Place<QLineEdit>(this, OptionsGroup, app::kStartRect);
+  StartEdit->setPlaceholderText(QStringLiteral("HH:MM:SS:FF"));
+  Caption(this, OptionsGroup, app::kStartHintRect, app::kStartHint);
+
+  FromRateCombo->addItem(Text(app::kAsDeclaredCaption), 0);
+  for (const FrameRate& rate : kFrameRates) {
+    ToRateCombo->addItem(QString::fromUtf8(rate.name), rate.code);
+    FromRateCombo->addItem(QString::fromUtf8(rate.name), rate.code);
+  }
+  ToRateCombo->setCurrentIndex(ToRateCombo->findData(4));  // 29.97, the usual target
+  for (const char* choice : app::kDropFrameChoices) DropFrameCombo->addItem(Text(choice));
+
+  RunButton = Place<QPushButton>(this, this, app::kRunRect, Text(app::kRunCaption));
+  UndoLastButton = Place<QPushButton>(this, this, app::kUndoLastRect, Text(app::kUndoLastCaption));
+  UndoAllButton = Place<QPushButton>(this, this, app::kUndoAllRect, Text(app::kUndoAllCaption));
+  // Enter runs, wherever the focus is; Space presses the focused button.
+  RunButton->setDefault(true);
+  for (QPushButton* button : {RunButton, UndoLastButton, UndoAllButton}) {
+    button->setAutoDefault(false);
+  }
+  Gauge = Place<TGauge>(this, this, app::kPulldownGaugeRect);
+  StatusLabel = Place<QLabel>(this, this, app::kStatusRect);
+  StatusLabel->setTextFormat(Qt::PlainText);
+  RunReasonLabel = Place<QLabel>(this, this, app::kRunReasonRect);
+  RunReasonLabel->setTextFormat(Qt::PlainText);
+  RunReasonLabel->setWordWrap(true);
+  RunReasonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (QLabel* reason : {ApplyReason, RemoveReason, TimeCodesReason}) {
+    reason->setTextFormat(Qt::PlainText);
+    reason->setEnabled(false);  // drawn greyed, as the choice it explains
+  }
+
+  QWidget::setTabOrder(ApplyRadio, ToRateCombo);
+  QWidget::setTabOrder(ToRateCombo, RemoveRadio);
+  QWidget::setTabOrder(RemoveRadio, TimeCodesRadio);
+  QWidget::setTabOrder(TimeCodesRadio, FromRateCombo);
+  QWidget::setTabOrder(FromRateCombo, TopFirstRadio);
+  QWidget::setTabOrder(TopFirstRadio, BottomFirstRadio);
+  QWidget::setTabOrder(BottomFirstRadio, DropFrameCombo);
+  QWidget::setTabOrder(DropFrameCombo, StartEdit);
+  QWidget::setTabOrder(StartEdit, RunButton);
+  QWidget::setTabOrder(RunButton, UndoLastButton);
+  QWidget::setTabOrder(UndoLastButton, UndoAllButton);
+}
+
+void TForm3::ConnectHandlers() {
+  const auto changed = [this] { Dispatch([this] { ChoicesChanged(); }); };
+  for (QRadioButton* radio : {ApplyRadio, RemoveRadio, TimeCodesRadio, TopFirstRadio}) {
+    connect(radio, &QRadioButton::toggled, this, changed);
+  }
+  for (QComboBox* combo : {ToRateCombo, FromRateCombo, DropFrameCombo}) {
+    connect(combo, &QComboBox::currentIndexChanged, this, changed);
+  }
+  connect(StartEdit, &QLineEdit::textChanged, this, changed);
+  connect(RunButton, &QPushButton::clicked, this, [this] { Dispatch([this] { RunClick(); }); });
+  connect(UndoLastButton, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { UndoLastClick(); }); });
+  connect(UndoAllButton, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { UndoAllClick(); }); });
+}
+
+void TForm3::ShowOrRaise() {
+  if (isVisible()) {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    return;
+  }
+  show();
+  if (!placed_) {
+    // Centred over the main window the first time (the frame's size is known once shown), then
+    // where the user left it.
+    const QRect outer = main_.frameGeometry();
+    const QSize own = frameGeometry().size();
+    move(std::max(0, outer.left() + (outer.width() - own.width()) / 2),
+         std::max(0, outer.top() + (outer.height() - own.height()) / 2));
+    placed_ = true;
+  }
+  raise();
+  activateWindow();
+  ApplyRadio->setFocus(Qt::OtherFocusReason);
+  Dispatch([this] { FormShow(); });
+}
+
+void TForm3::WMDropFiles(const QMimeData& drop) {
+  const QString file = DroppedFile(drop);
+  if (!file.isEmpty()) main_.SetCurrentFile(file);
+}
+
+app::PulldownChoices TForm3::Choices() const {
+  app::PulldownChoices choices;
+  choices.operation = RemoveRadio->isChecked()      ? app::PulldownOperation::kRemove
+                      : TimeCodesRadio->isChecked() ? app::PulldownOperation::kTimeCodes
+                                                    : app::PulldownOperation::kApply;
+  choices.to_code = ToRateCombo->currentData().toInt();
+  if (const int from = FromRateCombo->currentData().toInt(); from != 0) choices.from_code = from;
+  choices.top_field_first = TopFirstRadio->isChecked();
+  choices.drop_frame = static_cast<DropFrame>(std::max(0, DropFrameCombo->currentIndex()));
+  choices.start = StartEdit->text().toStdString();
+  return choices;
+}
+
+void TForm3::ShowFile(const std::string& path) { FileLabel->setText(QString::fromStdString(path)); }
+
+void TForm3::ShowSummary(const std::vector<std::string>& lines) {
+  QStringList text;
+  for (const std::string& line : lines) {
+    text << QString::fromStdString(line).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  }
+  SummaryMemo->setPlainText(text.join('\n'));
+}
+
+void TForm3::ShowStates(const app::PulldownControlStates& states) {
+  const struct {
+    QRadioButton* radio;
+    QLabel* reason;
+    const app::OperationChoice& choice;
+  } operations[] = {{ApplyRadio, ApplyReason, states.apply},
+                    {RemoveRadio, RemoveReason, states.remove},
+                    {TimeCodesRadio, TimeCodesReason, states.time_codes}};
+  for (const auto& operation : operations) {
+    operation.radio->setEnabled(operation.choice.available);
+    ShowReason(*operation.reason, operation.choice.reason);
+  }
+  for (QWidget* option :
+       {static_cast<QWidget*>(ToRateLabel), static_cast<QWidget*>(ToRateCombo),
+        static_cast<QWidget*>(FromRateCombo), static_cast<QWidget*>(TopFirstRadio),
+        static_cast<QWidget*>(BottomFirstRadio)}) {
+    option->setEnabled(states.pulldown_options);
+  }
+  RunButton->setEnabled(states.run.available);
+  RunReasonLabel->setText(QString::fromStdString(states.run.reason));
+  UndoLastButton->setEnabled(states.undo);
+  UndoAllButton->setEnabled(states.undo);
+}
+
+void TForm3::ShowStatus(const std::string& text) {
+  StatusLabel->setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), " "));
+}
+
+void TForm3::SetProgress(int percent) { Gauge->SetProgress(percent); }
+
+// The same boxes as the main window's, so that a message reads alike in either window.
+void TForm3::ShowErrorReport(const std::string& message) { main_.ShowErrorReport(message); }
+
+void TForm3::ShowMessage(const std::string& text) { main_.ShowMessage(text); }
+
+void TForm3::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// Input that waited during the operation is handled while every button is still disabled.
+void TForm3::DropQueuedInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TForm3::QueueRefresh() {
+  QTimer::singleShot(0, this, [this] { Dispatch([this] { RefreshIfStale(); }); });
+}
+
+void TForm3::HideNow() { hide(); }
+
+void TForm3::reject() {
+  if (FormCloseQuery()) QDialog::reject();
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormHide();
+  QDialog::closeEvent(event);
+}
+
+void TForm3::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(*event); }
+
+void TForm3::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(*event); }
+
+void TForm3::dropEvent(QDropEvent* event) {
+  if (AcceptAsCopy(*event)) Dispatch([&] { WMDropFiles(*event->mimeData()); });
+}
+
+}  // namespace tolva::qt
