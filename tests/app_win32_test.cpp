@@ -15,11 +15,14 @@
 
 #include "app/win32/Unit1.h"
 #include "app/win32/Unit2.h"
+#include "app/win32/Unit3.h"
 #include "app/win32/command_line.h"
+#include "app/win32/scaling.h"
 #include "app/win32/text.h"
 #include "app/window_texts.h"
 #include "platform/wide_path.h"
 #include "rewrite/frame_rate_table.h"
+#include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
 #include "text/language.h"
 
@@ -28,6 +31,7 @@ namespace {
 
 using win32::TForm1;
 using win32::TForm2;
+using win32::TForm3;
 
 constexpr char kFixture[] = TOLVA_FIXTURES "/mpeg2_720x480_2997_16x9.m2v";
 constexpr UINT kWatchInterval = 10;  // ms between looks for a message box
@@ -529,6 +533,192 @@ TEST_F(TheWindows, speakEnglishToAnEnglishUser) {
   Click(form1->Button2);
   EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"Done."});
   EXPECT_EQ(form1->PanelText(0), "Converted 29.97fps to 23.976fps");
+}
+
+// The pulldown and time-code window beside the main window, opened from its menu.
+class ThePulldownWindow : public TheWindows {
+ protected:
+  void SetUp() override {
+    TheWindows::SetUp();
+    form3 = std::make_unique<TForm3>(*form1);
+  }
+  void TearDown() override {
+    form3.reset();
+    TheWindows::TearDown();
+  }
+  void Open() {
+    ::SendMessageW(form1->Handle(), WM_COMMAND, win32::kPulldown1Id, 0);
+    Pump();
+  }
+  // A file of the test's bytes as the main window's current file.
+  std::string Place(const TempDir& dir, const Bytes& bytes) {
+    const std::string video = dir.File("映画.m2v");
+    WriteFile(video, bytes);
+    form1->SetCurrentFile(video);
+    return video;
+  }
+  std::string Summary() const { return win32::WindowText(form3->SummaryMemo); }
+
+  std::unique_ptr<TForm3> form3;
+};
+
+Bytes Film() {
+  StreamBuilder film;
+  film.Sequence(1).Film(2, 6);
+  return film.bytes();
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The menu's second item opens one window owned by the main window, fixed in size, and brings
+// it back; Esc hides it.
+TEST_F(ThePulldownWindow, opensOnceFromTheMenuAndClosesWithEsc) {
+  wchar_t item[64] = {};
+  ::GetMenuStringW(form1->MainMenu1, 1, item, 64, MF_BYPOSITION);
+  EXPECT_EQ(platform::WideToUtf8(item), "プルダウン/タイムコード");
+  Open();
+  Open();
+  EXPECT_TRUE(::IsWindowVisible(form3->Handle()));
+  EXPECT_EQ(win32::WindowText(form3->Handle()), "プルダウン/タイムコード");
+  EXPECT_EQ(::GetWindow(form3->Handle(), GW_OWNER), form1->Handle());
+  EXPECT_FALSE(::GetWindowLongW(form3->Handle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX));
+  RECT client{};
+  ::GetClientRect(form3->Handle(), &client);
+  const int dpi = win32::DpiOf(form3->Handle());
+  EXPECT_EQ(client.right, win32::Scale(440, dpi));
+  EXPECT_EQ(client.bottom, win32::Scale(486, dpi));
+  int windows = 0;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM count) {
+        wchar_t name[32] = {};
+        ::GetClassNameW(window, name, 32);
+        *reinterpret_cast<int*>(count) += std::wstring(name) == L"TolvaPulldownWindow";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  EXPECT_EQ(windows, 1);
+  EXPECT_EQ(win32::WindowText(form3->RunReasonLabel), "ファイルが選ばれていません");
+  EXPECT_FALSE(::IsWindowEnabled(form3->RunButton));
+
+  ::PostMessageW(form3->StartEdit, WM_KEYDOWN, VK_ESCAPE, 0);
+  form1->ProcessMessages();  // the program's pump, which gives the window its keys
+  EXPECT_FALSE(::IsWindowVisible(form3->Handle()));
+}
+
+// Each operation through the controls on the main window's file, undone to the same bytes: the
+// real encoder's telecined stream taken apart, pulled down again by Enter, and undone.
+TEST_F(ThePulldownWindow, appliesRemovesAndUndoesOnTheCurrentFile) {
+  TempDir dir;
+  const Bytes before = ReadFile(TOLVA_FIXTURES "/mpeg2_352x480_film_pulldown.m2v");
+  Open();
+  const std::string video = dir.File("telecined.m2v");
+  WriteFile(video, before);
+  ::SendMessageW(form3->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({platform::Utf8ToWide(video)})), 0);
+  EXPECT_EQ(form1->CurrentPath(), video);
+  EXPECT_EQ(win32::WindowText(form3->FileLabel), video);
+  EXPECT_TRUE(Has(Summary(), "宣言されたフレームレート: 29.97fps")) << Summary();
+  EXPECT_FALSE(::IsWindowEnabled(form3->ApplyRadio));
+  EXPECT_TRUE(Has(win32::WindowText(form3->ApplyReason), "フィールドを繰り返しています"));
+
+  MessageBoxWatcher watcher;
+  Click(form3->RemoveRadio);
+  EXPECT_FALSE(::IsWindowEnabled(form3->ToRateCombo));
+  Click(form3->RunButton);
+  EXPECT_TRUE(Has(Summary(), "宣言されたフレームレート: 23.976fps")) << Summary();
+  ASSERT_TRUE(::IsWindowEnabled(form3->ApplyRadio));
+
+  Click(form3->ApplyRadio);
+  Click(form3->BottomFirstRadio);
+  win32::SetWindowText(form3->StartEdit, "01:00:00:00");
+  ASSERT_TRUE(::IsWindowEnabled(form3->RunButton)) << win32::WindowText(form3->RunReasonLabel);
+  ::SetFocus(form3->StartEdit);
+  ::PostMessageW(form3->StartEdit, WM_KEYDOWN, VK_RETURN, 0);
+  form1->ProcessMessages();  // Enter runs
+  EXPECT_TRUE(Has(Summary(),
+                  "取り消せる操作: pulldown --to 29.97 --bottom-field-first --start 01:00:00:00"))
+      << Summary();
+  EXPECT_EQ(form3->Gauge.Progress(), 100);
+
+  Click(form3->UndoLastButton);
+  EXPECT_TRUE(Has(Summary(), "宣言されたフレームレート: 23.976fps")) << Summary();
+  Click(form3->UndoAllButton);
+  EXPECT_EQ(ReadFile(video), before);
+  EXPECT_FALSE(::IsWindowEnabled(form3->UndoLastButton));
+  EXPECT_EQ(watcher.Texts(), std::vector<std::string>(4, "終わりました"));
+}
+
+// What the file cannot take is disabled before any click, with the reason.
+TEST_F(ThePulldownWindow, disablesWhatTheFileCannotTakeWithTheReason) {
+  StreamBuilder mpeg1;
+  mpeg1.Sequence(4, false).Gop().Picture({}, false);
+  const struct {
+    const char* name;
+    Bytes video;
+    bool time_codes;
+    const char* reason;
+  } cases[] = {
+      {"MPEG-1", mpeg1.bytes(), true, "MPEG-1"},
+      {"transport stream", ReadFile(TOLVA_FIXTURES "/mpeg2_1280x720_5994.ts"), false,
+       "トランスポートストリーム"},
+  };
+  Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string video = Place(dir, c.video);
+    EXPECT_FALSE(::IsWindowEnabled(form3->ApplyRadio));
+    EXPECT_FALSE(::IsWindowEnabled(form3->RemoveRadio));
+    EXPECT_EQ(::IsWindowEnabled(form3->TimeCodesRadio) != FALSE, c.time_codes);
+    EXPECT_TRUE(Has(win32::WindowText(form3->ApplyReason), c.reason));
+    EXPECT_FALSE(::IsWindowEnabled(form3->RunButton));
+    EXPECT_TRUE(Has(win32::WindowText(form3->RunReasonLabel), c.reason));
+    Click(form3->RunButton);
+    EXPECT_EQ(ReadFile(video), c.video);
+  }
+}
+
+// While one window's operation runs, the other's operation buttons wait, and the other way
+// round; the messages of the pulldown window are its own.
+TEST_F(ThePulldownWindow, runsOneOperationAtATimeAcrossTheWindows) {
+  TempDir dir;
+  Place(dir, Film());
+  Open();
+  MessageBoxWatcher watcher;
+  std::vector<bool> enabled;
+  HWND owner = nullptr;
+  watcher.on_box = [&](HWND box) {
+    owner = ::GetWindow(box, GW_OWNER);
+    enabled = {::IsWindowEnabled(form1->Button2) != FALSE,
+               ::IsWindowEnabled(form1->Button3) != FALSE,
+               ::IsWindowEnabled(form3->RunButton) != FALSE,
+               ::IsWindowEnabled(form3->UndoLastButton) != FALSE};
+    PostClick(form1->Button2);
+  };
+  Click(form3->RunButton);
+  Pump();
+  EXPECT_EQ(owner, form3->Handle());
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"終わりました"});  // no conversion ran
+  EXPECT_TRUE(::IsWindowEnabled(form1->Button2));
+  EXPECT_TRUE(::IsWindowEnabled(form3->UndoLastButton));
+
+  std::string reason;
+  watcher.on_box = [&](HWND) {
+    enabled = {::IsWindowEnabled(form3->RunButton) != FALSE,
+               ::IsWindowEnabled(form3->UndoLastButton) != FALSE};
+    reason = win32::WindowText(form3->RunReasonLabel);
+  };
+  Click(form1->RadioButton2);
+  Click(form1->Button2);  // declares 24
+  Pump();                 // the window reads the file again
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
+  EXPECT_EQ(reason, "ほかの操作が終わるのを待っています");
+  EXPECT_TRUE(Has(Summary(), "宣言されたフレームレート: 24fps")) << Summary();
+  EXPECT_TRUE(::IsWindowEnabled(form3->UndoLastButton));
 }
 
 TEST(TheCommandLine, namesTheFirstFileMadeAbsolute) {

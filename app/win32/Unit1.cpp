@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/pulldown_window.h"
 #include "app/win32/Unit2.h"
+#include "app/win32/Unit3.h"
 #include "app/win32/resources/resource_ids.h"
 #include "app/win32/scaling.h"
 #include "app/win32/system_colours.h"
@@ -51,6 +53,7 @@ TForm1::TForm1() {
                       ::GetSysColorBrush(COLOR_BTNFACE));
   MainMenu1 = ::CreateMenu();
   ::AppendMenuW(MainMenu1, MF_STRING, kAbout1Id, Wide(Tr(app::kAboutMenuCaption)).c_str());
+  ::AppendMenuW(MainMenu1, MF_STRING, kPulldown1Id, Wide(Tr(app::kPulldownCaption)).c_str());
   hwnd_ =
       ::CreateWindowExW(0, kClassName, Wide(app::kApplicationTitle).c_str(), kFixedWindowStyle,
                         CW_USEDEFAULT, CW_USEDEFAULT, app::kMainClientWidth, app::kMainClientHeight,
@@ -169,7 +172,7 @@ void TForm1::Button1Click() {
                  OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&dialog)) return;
   last_chosen_file_ = file.c_str();
-  SetWindowText(Label1, platform::WideToUtf8(last_chosen_file_));
+  SetCurrentFile(platform::WideToUtf8(last_chosen_file_));
 }
 
 void TForm1::About1Click() {
@@ -188,7 +191,16 @@ void TForm1::WMDropFiles(HDROP drop) {
   const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
   std::wstring path(length + 1, L'\0');
   path.resize(::DragQueryFileW(drop, 0, path.data(), length + 1));
-  SetWindowText(Label1, platform::WideToUtf8(path));
+  SetCurrentFile(platform::WideToUtf8(path));
+}
+
+void TForm1::SetCurrentFile(const std::string& path) {
+  SetWindowText(Label1, path);
+  if (Form3 != nullptr) Form3->Dispatch([] { Form3->CurrentFileChanged(); });
+}
+
+void TForm1::Pulldown1Click() {
+  if (Form3 != nullptr) Form3->ShowOrRaise();
 }
 
 void TForm1::EnableOperationButtons(bool enabled) {
@@ -235,7 +247,10 @@ void TForm1::ShowErrorReport(const std::string& message) {
                 Wide(app::kApplicationTitle).c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);
 }
 
-bool TForm1::TranslateNavigation(MSG& message) { return ::IsDialogMessageW(hwnd_, &message) != 0; }
+bool TForm1::TranslateNavigation(MSG& message) {
+  if (Form3 != nullptr && Form3->TranslateNavigation(message)) return true;
+  return ::IsDialogMessageW(hwnd_, &message) != 0;
+}
 
 LRESULT TForm1::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -290,6 +305,9 @@ void TForm1::OnCommand(int id, int code) {
       break;
     case kAbout1Id:
       Dispatch([this] { About1Click(); });
+      break;
+    case kPulldown1Id:
+      Dispatch([this] { Pulldown1Click(); });
       break;
     default:
       break;

@@ -22,6 +22,7 @@ enum ControlId : int {
   kCheckBox1Id,
   kRadioButton1Id,  // RadioButton k has kRadioButton1Id + k - 1
   kAbout1Id = 201,
+  kPulldown1Id,
 };
 
 class TForm1 : public app::MainForm {
@@ -57,7 +58,10 @@ class TForm1 : public app::MainForm {
   void FormCreate();
   void Button1Click();
   void About1Click();
+  void Pulldown1Click();
   void WMDropFiles(HDROP drop);
+  // Sets the current file, as Browse and a drop on either window do.
+  void SetCurrentFile(const std::string& path);
 
   // Owned by the main window, which it keeps disabled while it is up.
   void ShowErrorReport(const std::string& message) override;
@@ -65,7 +69,8 @@ class TForm1 : public app::MainForm {
   // Shows the window, the first time centred on the desktop, with the focus on the first
   // control in tab order (Browse).
   void ShowCentred();
-  // Keyboard navigation between the controls (Tab, arrow keys); true when `message` was one.
+  // Keyboard navigation between the controls of the window the message is for (Tab, arrow
+  // keys; in the pulldown window Enter and Esc too); true when `message` was one.
   bool TranslateNavigation(MSG& message);
   std::string PanelText(int panel) const;
   int Dpi() const { return dpi_; }

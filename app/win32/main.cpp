@@ -6,6 +6,7 @@
 
 #include "app/win32/Unit1.h"
 #include "app/win32/Unit2.h"
+#include "app/win32/Unit3.h"
 #include "app/win32/command_line.h"
 #include "app/win32/event_loop.h"
 #include "app/win32/text.h"
@@ -24,9 +25,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   tolva::win32::TForm1 main_window;
   tolva::win32::TForm2 about_window;
-  if (command_line.file) {
-    tolva::win32::SetWindowText(main_window.Label1, *command_line.file);  // as a drop would
-  }
+  tolva::win32::TForm3 pulldown_window(main_window);
+  if (command_line.file) main_window.SetCurrentFile(*command_line.file);  // as a drop would
   main_window.ShowCentred();
   tolva::win32::RunEventLoop(main_window);
   return 0;

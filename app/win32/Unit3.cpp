@@ -1,0 +1,414 @@
+#include "app/win32/Unit3.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "app/pulldown_window.h"
+#include "app/win32/Unit1.h"
+#include "app/win32/resources/resource_ids.h"
+#include "app/win32/scaling.h"
+#include "app/win32/system_colours.h"
+#include "app/win32/text.h"
+#include "app/win32/window_class.h"
+#include "app/win32/window_font.h"
+#include "app/window_texts.h"
+#include "platform/wide_path.h"
+#include "rewrite/error_report.h"
+#include "rewrite/frame_rate_table.h"
+
+tolva::win32::TForm3* Form3 = nullptr;
+
+namespace tolva::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TolvaPulldownWindow";
+// Posted to the window to read the file again once the running handler has returned.
+constexpr UINT kRefreshMessage = WM_APP + 1;
+// A drop-down list's height includes its open list: room for the eight choices.
+constexpr int kDropDownListHeight = 180;
+constexpr int kDeclaredRateData = 0;  // "as declared" in the source rate list
+
+std::wstring Wide(const std::string& text) { return platform::Utf8ToWide(text); }
+
+HWND CreateChild(HWND parent, const wchar_t* window_class, const std::string& text, DWORD style,
+                 int id = 0, DWORD extended = 0) {
+  return ::CreateWindowExW(
+      extended, window_class, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+}
+
+HWND Label(HWND parent, const char* japanese, DWORD style = 0) {
+  return CreateChild(parent, L"STATIC", japanese != nullptr ? Tr(japanese) : "",
+                     SS_NOPREFIX | style | WS_GROUP);
+}
+
+void AddItem(HWND combo, const std::string& text, int data) {
+  const auto index =
+      ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  ::SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), data);
+}
+
+int SelectedData(HWND combo) {
+  const auto index = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (index == CB_ERR) return kDeclaredRateData;
+  return static_cast<int>(::SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+}
+
+app::DesignRect DropDown(app::DesignRect rect) {
+  rect.height += kDropDownListHeight;
+  return rect;
+}
+
+bool IsChecked(HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// One line: CR LF (a message's line break) as a space.
+std::string OneLine(std::string text) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.replace(at, 2, " ");
+  }
+  return text;
+}
+
+}  // namespace
+
+TForm3::TForm3(TForm1& main) : PulldownForm(main), main_(main) {
+  Form3 = this;
+  RegisterWindowClass(kClassName, &RouteToOwner<TForm3>, TOLVA_ICON_MAIN,
+                      ::GetSysColorBrush(COLOR_BTNFACE));
+  // Owned by the main window: above it, minimised with it, no taskbar button of its own.
+  hwnd_ = ::CreateWindowExW(0, kClassName, Wide(Tr(app::kPulldownCaption)).c_str(),
+                            kFixedWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                            app::kPulldownClientWidth, app::kPulldownClientHeight, main.Handle(),
+                            nullptr, ::GetModuleHandleW(nullptr), this);
+  CreateControls();
+  Layout(DpiOf(hwnd_));
+  ::DragAcceptFiles(hwnd_, TRUE);
+}
+
+TForm3::~TForm3() {
+  if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+  if (font_ != nullptr) ::DeleteObject(font_);
+  if (label_brush_ != nullptr) ::DeleteObject(label_brush_);
+  if (Form3 == this) Form3 = nullptr;
+}
+
+void TForm3::CreateControls() {
+  // Created in tab order, which is the order the dialog manager walks with Tab. The radio
+  // buttons of a group follow each other, so that the arrow keys move within it.
+  FileLabel = Label(hwnd_, nullptr, SS_LEFTNOWORDWRAP | SS_PATHELLIPSIS);
+  SummaryMemo = CreateChild(hwnd_, L"EDIT", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_GROUP,
+                            0, WS_EX_CLIENTEDGE);
+  OperationGroup =
+      CreateChild(hwnd_, WC_BUTTONW, Tr(app::kOperationGroupCaption), BS_GROUPBOX | WS_GROUP);
+  ApplyRadio = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kApplyCaption),
+                           BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kApplyId);
+  RemoveRadio =
+      CreateChild(hwnd_, WC_BUTTONW, Tr(app::kRemoveCaption), BS_AUTORADIOBUTTON, kRemoveId);
+  TimeCodesRadio =
+      CreateChild(hwnd_, WC_BUTTONW, Tr(app::kTimeCodesCaption), BS_AUTORADIOBUTTON, kTimeCodesId);
+  ToRateLabel = Label(hwnd_, app::kToRateCaption);
+  ToRateCombo = CreateChild(hwnd_, WC_COMBOBOXW, "",
+                            CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, kToRateId);
+  ApplyReason = Label(hwnd_, nullptr, SS_ENDELLIPSIS);
+  RemoveReason = Label(hwnd_, nullptr, SS_ENDELLIPSIS);
+  TimeCodesReason = Label(hwnd_, nullptr, SS_ENDELLIPSIS);
+
+  OptionsGroup =
+      CreateChild(hwnd_, WC_BUTTONW, Tr(app::kOptionsGroupCaption), BS_GROUPBOX | WS_GROUP);
+  const HWND from_label = Label(hwnd_, app::kFromRateCaption);
+  FromRateCombo = CreateChild(hwnd_, WC_COMBOBOXW, "",
+                              CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, kFromRateId);
+  const HWND field_label = Label(hwnd_, app::kFieldOrderCaption);
+  TopFirstRadio = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kTopFirstCaption),
+                              BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kTopFirstId);
+  BottomFirstRadio = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kBottomFirstCaption),
+                                 BS_AUTORADIOBUTTON, kBottomFirstId);
+  const HWND drop_label = Label(hwnd_, app::kDropFrameCaption);
+  DropFrameCombo =
+      CreateChild(hwnd_, WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_GROUP | WS_TABSTOP, kDropFrameId);
+  const HWND start_label = Label(hwnd_, app::kStartCaption);
+  StartEdit = CreateChild(hwnd_, L"EDIT", "", ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP, kStartId,
+                          WS_EX_CLIENTEDGE);
+  ::SendMessageW(StartEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"HH:MM:SS:FF"));
+  const HWND start_hint = Label(hwnd_, app::kStartHint);
+
+  RunButton = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kRunCaption),
+                          BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kRunId);
+  UndoLastButton = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kUndoLastCaption),
+                               BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kUndoLastId);
+  UndoAllButton = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kUndoAllCaption),
+                              BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kUndoAllId);
+  Gauge.Create(hwnd_);
+  StatusLabel = Label(hwnd_, nullptr, SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS);
+  RunReasonLabel = Label(hwnd_, nullptr);
+
+  ::SendMessageW(ApplyRadio, BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageW(TopFirstRadio, BM_SETCHECK, BST_CHECKED, 0);
+  AddItem(FromRateCombo, Tr(app::kAsDeclaredCaption), kDeclaredRateData);
+  for (const FrameRate& rate : kFrameRates) {
+    AddItem(ToRateCombo, rate.name, rate.code);
+    AddItem(FromRateCombo, rate.name, rate.code);
+  }
+  ::SendMessageW(ToRateCombo, CB_SETCURSEL, 3, 0);  // 29.97, the usual target
+  ::SendMessageW(FromRateCombo, CB_SETCURSEL, 0, 0);
+  for (const char* choice : app::kDropFrameChoices) AddItem(DropFrameCombo, Tr(choice), 0);
+  ::SendMessageW(DropFrameCombo, CB_SETCURSEL, 0, 0);
+
+  using namespace app;  // the design's rectangles
+  placements_ = {
+      {FileLabel, kFileRect},
+      {SummaryMemo, kSummaryRect},
+      {OperationGroup, kOperationGroupRect},
+      {ApplyRadio, kApplyRect},
+      {RemoveRadio, kRemoveRect},
+      {TimeCodesRadio, kTimeCodesRect},
+      {ToRateLabel, kToRateLabelRect},
+      {ToRateCombo, DropDown(kToRateRect)},
+      {ApplyReason, kApplyReasonRect},
+      {RemoveReason, kRemoveReasonRect},
+      {TimeCodesReason, kTimeCodesReasonRect},
+      {OptionsGroup, kOptionsGroupRect},
+      {from_label, kFromRateLabelRect},
+      {FromRateCombo, DropDown(kFromRateRect)},
+      {field_label, kFieldOrderLabelRect},
+      {TopFirstRadio, kTopFirstRect},
+      {BottomFirstRadio, kBottomFirstRect},
+      {drop_label, kDropFrameLabelRect},
+      {DropFrameCombo, DropDown(kDropFrameRect)},
+      {start_label, kStartLabelRect},
+      {StartEdit, kStartRect},
+      {start_hint, kStartHintRect},
+      {RunButton, kRunRect},
+      {UndoLastButton, kUndoLastRect},
+      {UndoAllButton, kUndoAllRect},
+      {Gauge.Handle(), kPulldownGaugeRect},
+      {StatusLabel, kStatusRect},
+      {RunReasonLabel, kRunReasonRect},
+  };
+
+  label_colour_ = CaptionTextBackground();
+  label_brush_ = ::CreateSolidBrush(label_colour_);
+}
+
+void TForm3::Layout(int dpi) {
+  const HFONT old_font = font_;
+  font_ = CreateWindowFont(kWindowFontHeight, dpi);
+  for (const auto& [control, rect] : placements_) {
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    PlaceControl(control, rect, dpi);
+  }
+  if (old_font != nullptr) ::DeleteObject(old_font);
+  SetClientSize(hwnd_, Scale(app::kPulldownClientWidth, dpi),
+                Scale(app::kPulldownClientHeight, dpi));
+  ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TForm3::ShowOrRaise() {
+  if (::IsWindowVisible(hwnd_)) {
+    if (::IsIconic(hwnd_)) ::ShowWindow(hwnd_, SW_RESTORE);
+    ::SetForegroundWindow(hwnd_);
+    return;
+  }
+  if (!placed_) {
+    // Centred over the main window the first time, then where the user left it.
+    RECT over{};
+    RECT own{};
+    ::GetWindowRect(main_.Handle(), &over);
+    ::GetWindowRect(hwnd_, &own);
+    const POINT at = CentredIn(over, {own.right - own.left, own.bottom - own.top});
+    ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    placed_ = true;
+  }
+  ::ShowWindow(hwnd_, SW_SHOW);
+  ::SetForegroundWindow(hwnd_);
+  ::SetFocus(ApplyRadio);
+  ::UpdateWindow(hwnd_);
+  Dispatch([this] { FormShow(); });
+}
+
+void TForm3::WMDropFiles(HDROP drop) {
+  struct Finish {
+    HDROP drop;
+    ~Finish() { ::DragFinish(drop); }
+  } finish{drop};
+  if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) return;
+  // The first item, whatever its type or length, as a drop on the main window.
+  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  path.resize(::DragQueryFileW(drop, 0, path.data(), length + 1));
+  main_.SetCurrentFile(platform::WideToUtf8(path));
+}
+
+bool TForm3::TranslateNavigation(MSG& message) { return ::IsDialogMessageW(hwnd_, &message) != 0; }
+
+void TForm3::ShowErrorReport(const std::string& message) {
+  ::MessageBoxW(hwnd_, Wide(ErrorReportText(message)).c_str(), Wide(app::kApplicationTitle).c_str(),
+                MB_OK | MB_ICONSTOP | MB_APPLMODAL);
+}
+
+void TForm3::ShowMessage(const std::string& text) {
+  ::MessageBoxW(hwnd_, Wide(text).c_str(), Wide(app::kApplicationTitle).c_str(),
+                MB_OK | MB_APPLMODAL);
+}
+
+void TForm3::SetProgress(int percent) { Gauge.SetProgress(percent); }
+
+// One event pump for the program: the main window's, which routes navigation keys to the window
+// they belong to.
+void TForm3::ProcessMessages() { main_.ProcessMessages(); }
+
+app::PulldownChoices TForm3::Choices() const {
+  app::PulldownChoices choices;
+  choices.operation = IsChecked(RemoveRadio)      ? app::PulldownOperation::kRemove
+                      : IsChecked(TimeCodesRadio) ? app::PulldownOperation::kTimeCodes
+                                                  : app::PulldownOperation::kApply;
+  choices.to_code = SelectedData(ToRateCombo);
+  if (const int from = SelectedData(FromRateCombo); from != kDeclaredRateData) {
+    choices.from_code = from;
+  }
+  choices.top_field_first = !IsChecked(BottomFirstRadio);
+  const auto drop_frame = ::SendMessageW(DropFrameCombo, CB_GETCURSEL, 0, 0);
+  choices.drop_frame = static_cast<DropFrame>(std::max<LRESULT>(0, drop_frame));
+  choices.start = WindowText(StartEdit);
+  return choices;
+}
+
+void TForm3::ShowFile(const std::string& path) { SetWindowText(FileLabel, path); }
+
+void TForm3::ShowSummary(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += "\r\n";
+    text += OneLine(line);
+  }
+  SetWindowText(SummaryMemo, text);
+}
+
+void TForm3::ShowStates(const app::PulldownControlStates& states) {
+  const struct {
+    HWND radio;
+    HWND reason;
+    const app::OperationChoice& choice;
+  } operations[] = {{ApplyRadio, ApplyReason, states.apply},
+                    {RemoveRadio, RemoveReason, states.remove},
+                    {TimeCodesRadio, TimeCodesReason, states.time_codes}};
+  for (const auto& operation : operations) {
+    ::EnableWindow(operation.radio, operation.choice.available);
+    SetWindowText(operation.reason, OneLine(operation.choice.reason));
+  }
+  for (HWND option : {ToRateLabel, ToRateCombo, FromRateCombo, TopFirstRadio, BottomFirstRadio}) {
+    ::EnableWindow(option, states.pulldown_options);
+  }
+  ::EnableWindow(RunButton, states.run.available);
+  SetWindowText(RunReasonLabel, OneLine(states.run.reason));
+  ::EnableWindow(UndoLastButton, states.undo);
+  ::EnableWindow(UndoAllButton, states.undo);
+}
+
+void TForm3::ShowStatus(const std::string& text) { SetWindowText(StatusLabel, OneLine(text)); }
+
+void TForm3::DropQueuedInput() {
+  MSG message;
+  for (HWND button : {RunButton, UndoLastButton, UndoAllButton}) {
+    while (::PeekMessageW(&message, button, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    while (::PeekMessageW(&message, button, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+  }
+}
+
+void TForm3::QueueRefresh() { ::PostMessageW(hwnd_, kRefreshMessage, 0, 0); }
+
+void TForm3::HideNow() { ::ShowWindow(hwnd_, SW_HIDE); }
+
+void TForm3::Close() {
+  if (FormCloseQuery()) HideNow();
+}
+
+LRESULT TForm3::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wparam), HIWORD(wparam));
+      return 0;
+    case WM_DROPFILES:
+      Dispatch([&] { WMDropFiles(reinterpret_cast<HDROP>(wparam)); });
+      return 0;
+    case kRefreshMessage:
+      Dispatch([this] { RefreshIfStale(); });
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      const HDC dc = reinterpret_cast<HDC>(wparam);
+      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+      const HWND control = reinterpret_cast<HWND>(lparam);
+      if (control == FileLabel) {
+        ::SetBkColor(dc, label_colour_);
+        return reinterpret_cast<LRESULT>(label_brush_);
+      }
+      if (control == ApplyReason || control == RemoveReason || control == TimeCodesReason) {
+        ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));  // greyed, as the choice it explains
+      }
+      if (control == SummaryMemo) {
+        ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+      }
+      ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      Layout(HIWORD(wparam));
+      return 0;
+    }
+    case WM_SYSCOLORCHANGE:
+      ::DeleteObject(label_brush_);
+      label_colour_ = CaptionTextBackground();
+      label_brush_ = ::CreateSolidBrush(label_colour_);
+      return 0;
+    case WM_CLOSE:
+      Close();  // hides it; the menu shows it again where it was
+      return 0;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+void TForm3::OnCommand(int id, int code) {
+  switch (id) {
+    case kRunId:
+      if (code == BN_CLICKED) Dispatch([this] { RunClick(); });
+      break;
+    case kUndoLastId:
+      if (code == BN_CLICKED) Dispatch([this] { UndoLastClick(); });
+      break;
+    case kUndoAllId:
+      if (code == BN_CLICKED) Dispatch([this] { UndoAllClick(); });
+      break;
+    case IDCANCEL:
+      Close();
+      break;
+    case kApplyId:
+    case kRemoveId:
+    case kTimeCodesId:
+    case kTopFirstId:
+    case kBottomFirstId:
+      if (code == BN_CLICKED) Dispatch([this] { ChoicesChanged(); });
+      break;
+    case kToRateId:
+    case kFromRateId:
+    case kDropFrameId:
+      if (code == CBN_SELCHANGE) Dispatch([this] { ChoicesChanged(); });
+      break;
+    case kStartId:
+      if (code == EN_CHANGE) Dispatch([this] { ChoicesChanged(); });
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace tolva::win32
