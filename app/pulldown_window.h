@@ -38,8 +38,8 @@ inline constexpr DesignRect kSummaryRect{8, 30, 424, 88};
 
 inline constexpr DesignRect kOperationGroupRect{8, 124, 424, 128};
 inline constexpr DesignRect kApplyRect{16, 142, 156, 17};
-inline constexpr DesignRect kToRateLabelRect{176, 144, 116, 17};
-inline constexpr DesignRect kToRateRect{296, 140, 128, 21};
+inline constexpr DesignRect kToRateLabelRect{170, 144, 132, 17};
+inline constexpr DesignRect kToRateRect{304, 140, 120, 21};
 inline constexpr DesignRect kApplyReasonRect{34, 162, 390, 15};
 inline constexpr DesignRect kRemoveRect{16, 180, 280, 17};
 inline constexpr DesignRect kRemoveReasonRect{34, 198, 390, 15};
