@@ -13,7 +13,7 @@ inline constexpr char kPulldownCaption[] = N_("プルダウン/タイムコー�
 
 inline constexpr char kOperationGroupCaption[] = N_("操作");
 inline constexpr char kApplyCaption[] = N_("プルダウンを付ける");
-inline constexpr char kToRateCaption[] = N_("宣言するフレームレート");
+inline constexpr char kToRateCaption[] = N_("宣言するレート");
 inline constexpr char kRemoveCaption[] = N_("プルダウンを外す");
 inline constexpr char kTimeCodesCaption[] = N_("タイムコードだけ書き直す");
 inline constexpr char kOptionsGroupCaption[] = N_("設定");
@@ -31,7 +31,7 @@ inline constexpr char kUndoLastCaption[] = N_("最後の操作を取り消す");
 inline constexpr char kUndoAllCaption[] = N_("すべて取り消す");
 
 inline constexpr int kPulldownClientWidth = 440;
-inline constexpr int kPulldownClientHeight = 486;
+inline constexpr int kPulldownClientHeight = 500;
 
 inline constexpr DesignRect kFileRect{8, 8, 424, 17};
 inline constexpr DesignRect kSummaryRect{8, 30, 424, 88};
@@ -64,6 +64,6 @@ inline constexpr DesignRect kUndoAllRect{249, 378, 120, 25};
 inline constexpr DesignRect kPulldownGaugeRect{8, 410, 424, 17};
 inline constexpr DesignRect kStatusRect{8, 432, 424, 17};
 // Why Run is unavailable for the choices made: up to three lines.
-inline constexpr DesignRect kRunReasonRect{8, 452, 424, 30};
+inline constexpr DesignRect kRunReasonRect{8, 452, 424, 46};
 
 }  // namespace tolva::app

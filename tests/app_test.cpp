@@ -510,7 +510,7 @@ class AppTest : public QObject {
     TForm3& form = OpenPulldownWindow();
     QVERIFY(form.isVisible());
     QCOMPARE(form.windowTitle(), QString("プルダウン/タイムコード"));
-    QCOMPARE(form.size(), QSize(440, 486));
+    QCOMPARE(form.size(), QSize(440, 500));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QCOMPARE(form.RunReasonLabel->text(), QString("ファイルが選ばれていません"));
     QVERIFY(!form.RunButton->isEnabled());

@@ -588,7 +588,7 @@ TEST_F(ThePulldownWindow, opensOnceFromTheMenuAndClosesWithEsc) {
   ::GetClientRect(form3->Handle(), &client);
   const int dpi = win32::DpiOf(form3->Handle());
   EXPECT_EQ(client.right, win32::Scale(440, dpi));
-  EXPECT_EQ(client.bottom, win32::Scale(486, dpi));
+  EXPECT_EQ(client.bottom, win32::Scale(500, dpi));
   int windows = 0;
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),

@@ -46,7 +46,7 @@ query() {
 has_key() { wine reg query "$1" >/dev/null 2>&1 && echo yes || echo no; }
 installed_files=(tolva.exe tolva-cli.exe LICENSE.txt README.txt doc/manual.ja.html
   doc/manual.en.html doc/windows-main.png doc/windows-about.png doc/windows-main.en.png
-  doc/windows-about.en.png)
+  doc/windows-about.en.png doc/windows-pulldown.png doc/windows-pulldown.en.png)
 
 # An older version first (the same files, an older number), then this one over it.
 older=$work/tolva-0.9-x64.msi
