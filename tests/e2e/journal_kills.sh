@@ -43,7 +43,10 @@ kill_during() {
   wait "$pid" 2>/dev/null
 }
 
+# A loaded machine (sanitizers, tests in parallel) can let every kill of a round fall before or
+# after the writes: up to three rounds, until one falls inside.
 interrupted=0
+for round in 1 2 3; do
 for delay in 0 0.01 0.02 0.05 0.1 0.2; do
   for then in undo again; do
     what="pulldown killed $delay s in, then $then"
@@ -61,6 +64,9 @@ for delay in 0 0.01 0.02 0.05 0.1 0.2; do
       expect_eq "$what ($differing bytes had changed): finished" "" "$(cmp finished.m2v "$video")"
     fi
   done
+done
+[ "$interrupted" -gt 0 ] && break
+echo "round $round: no kill fell inside the writes; again"
 done
 checks=$((checks + 1))
 [ "$interrupted" -gt 0 ] || fail "no kill fell inside the writes of the pulldown"
