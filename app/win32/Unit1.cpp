@@ -10,6 +10,7 @@
 #include "app/pulldown_window.h"
 #include "app/win32/Unit2.h"
 #include "app/win32/Unit3.h"
+#include "app/win32/file_drop.h"
 #include "app/win32/resources/resource_ids.h"
 #include "app/win32/scaling.h"
 #include "app/win32/system_colours.h"
@@ -182,16 +183,7 @@ void TForm1::About1Click() {
 }
 
 void TForm1::WMDropFiles(HDROP drop) {
-  struct Finish {
-    HDROP drop;
-    ~Finish() { ::DragFinish(drop); }
-  } finish{drop};
-  if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) return;
-  // The first item, whatever its type or length; the others are ignored.
-  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
-  std::wstring path(length + 1, L'\0');
-  path.resize(::DragQueryFileW(drop, 0, path.data(), length + 1));
-  SetCurrentFile(platform::WideToUtf8(path));
+  if (const auto path = TakeFirstDroppedPath(drop)) SetCurrentFile(*path);
 }
 
 void TForm1::SetCurrentFile(const std::string& path) {
@@ -208,15 +200,7 @@ void TForm1::EnableOperationButtons(bool enabled) {
   ::EnableWindow(Button3, enabled);
 }
 
-void TForm1::DropQueuedInput() {
-  MSG message;
-  for (HWND button : {Button2, Button3}) {
-    while (::PeekMessageW(&message, button, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-    }
-    while (::PeekMessageW(&message, button, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-    }
-  }
-}
+void TForm1::DropQueuedInput() { RemoveQueuedInput({Button2, Button3}); }
 
 void TForm1::FocusOperationButton(app::OperationButton button) {
   const HWND control = button == app::OperationButton::kRun ? Button2 : Button3;

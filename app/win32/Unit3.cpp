@@ -6,6 +6,7 @@
 
 #include "app/pulldown_window.h"
 #include "app/win32/Unit1.h"
+#include "app/win32/file_drop.h"
 #include "app/win32/resources/resource_ids.h"
 #include "app/win32/scaling.h"
 #include "app/win32/system_colours.h"
@@ -64,11 +65,15 @@ app::DesignRect DropDown(app::DesignRect rect) {
 bool IsChecked(HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // One line: CR LF (a message's line break) as a space.
-std::string OneLine(std::string text) {
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-    text.replace(at, 2, " ");
+std::string OneLine(const std::string& text) {
+  std::string line;
+  line.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool break_here = text.compare(i, 2, "\r\n") == 0;
+    line += break_here ? ' ' : text[i];
+    if (break_here) ++i;
   }
-  return text;
+  return line;
 }
 
 }  // namespace
@@ -229,16 +234,8 @@ void TForm3::ShowOrRaise() {
 }
 
 void TForm3::WMDropFiles(HDROP drop) {
-  struct Finish {
-    HDROP drop;
-    ~Finish() { ::DragFinish(drop); }
-  } finish{drop};
-  if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) return;
-  // The first item, whatever its type or length, as a drop on the main window.
-  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
-  std::wstring path(length + 1, L'\0');
-  path.resize(::DragQueryFileW(drop, 0, path.data(), length + 1));
-  main_.SetCurrentFile(platform::WideToUtf8(path));
+  // As a drop on the main window.
+  if (const auto path = TakeFirstDroppedPath(drop)) main_.SetCurrentFile(*path);
 }
 
 bool TForm3::TranslateNavigation(MSG& message) { return ::IsDialogMessageW(hwnd_, &message) != 0; }
@@ -309,15 +306,7 @@ void TForm3::ShowStates(const app::PulldownControlStates& states) {
 
 void TForm3::ShowStatus(const std::string& text) { SetWindowText(StatusLabel, OneLine(text)); }
 
-void TForm3::DropQueuedInput() {
-  MSG message;
-  for (HWND button : {RunButton, UndoLastButton, UndoAllButton}) {
-    while (::PeekMessageW(&message, button, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-    }
-    while (::PeekMessageW(&message, button, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-    }
-  }
-}
+void TForm3::DropQueuedInput() { RemoveQueuedInput({RunButton, UndoLastButton, UndoAllButton}); }
 
 void TForm3::QueueRefresh() { ::PostMessageW(hwnd_, kRefreshMessage, 0, 0); }
 
