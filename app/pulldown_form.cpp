@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "rewrite/journaled_operation.h"
+#include "rewrite/operation_texts.h"
 #include "rewrite/time_code_counting.h"
 #include "text/translation.h"
 
@@ -132,7 +133,11 @@ OperationChoice PulldownForm::RunState() const {
   try {
     // The exact choices planned, nothing written: Run is offered only when it would change
     // something the planner takes.
-    PlannerOf(RequestOf(choices))(analysis_->report, analysis_->layout);
+    const OperationPlan plan = PlannerOf(RequestOf(choices))(analysis_->report, analysis_->layout);
+    if (plan.changes.empty()) {
+      return Refused(plan.nothing_text.empty() ? std::string(Tr(kNothingToChange))
+                                               : plan.nothing_text);
+    }
     return {true, ""};
   } catch (const platform::Error& e) {
     return Refused(e.what());

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/errors.h"
+#include "rewrite/field_cadence.h"
 #include "rewrite/frame_rate_table.h"
 #include "rewrite/pulldown_plan.h"
 #include "rewrite/rate_fraction.h"
@@ -15,10 +16,12 @@ namespace {
 
 constexpr int kNtscCode = 4;  // the rate pulldown is most often applied to: 29.97
 
-// Plans the operation without writing anything: available when the planner takes the file.
-OperationChoice Try(const std::function<void()>& plan) {
+// Plans the operation without writing anything: available when the planner takes the file
+// and, unless its options may still change something, finds something to change.
+OperationChoice Try(const std::function<OperationPlan()>& plan, bool options_may_change = false) {
   try {
-    plan();
+    const OperationPlan planned = plan();
+    if (planned.changes.empty() && !options_may_change) return {false, planned.nothing_text};
     return {true, ""};
   } catch (const platform::Error& e) {
     return {false, e.what()};
@@ -35,8 +38,9 @@ PulldownSummary SummarisePulldown(const StreamReport& report, const StreamLayout
         Format(Tr("宣言されたフレームレート: %s"), {report.first_header->rate}));
   }
   if (report.plays_at) {
-    summary.lines.push_back(Format(Tr("再生されるフレームレート: %s (フィールドの並び %s)"),
-                                   {RateNameNear(*report.plays_at), report.cadence}));
+    summary.lines.push_back(Format(
+        Tr("再生されるフレームレート: %s (フィールドの並び %s)"),
+        {RateNameNear(*report.plays_at), CadenceText(report.cadence, report.cadence_in_frames)}));
   }
   if (report.time_codes_continuous) {
     summary.lines.push_back(*report.time_codes_continuous
@@ -53,14 +57,15 @@ PulldownSummary SummarisePulldown(const StreamReport& report, const StreamLayout
   const auto apply_to = [&](int code) {
     PulldownOptions options;
     options.to_code = code;
-    return Try([&] { PlanPulldown(report, layout, options); });
+    return Try([&] { return PlanPulldown(report, layout, options); });
   };
   summary.apply = apply_to(kNtscCode);
   for (int code = kFirstRateCode; code <= kLastRateCode && !summary.apply.available; ++code) {
     if (apply_to(code).available) summary.apply = {true, ""};
   }
-  summary.remove = Try([&] { PlanPulldownRemoval(report, layout, std::nullopt, {}); });
-  summary.time_codes = Try([&] { PlanTimeCodeRewrite(report, layout, {}); });
+  summary.remove = Try([&] { return PlanPulldownRemoval(report, layout, std::nullopt, {}); });
+  // Time codes already continuous may still be given another start.
+  summary.time_codes = Try([&] { return PlanTimeCodeRewrite(report, layout, {}); }, true);
   return summary;
 }
 

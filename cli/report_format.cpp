@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "rewrite/field_cadence.h"
 #include "rewrite/frame_rate_table.h"
 #include "rewrite/rate_fraction.h"
 #include "rewrite/time_code_counting.h"
@@ -95,6 +96,15 @@ Json PlaysAtJson(const std::optional<double>& frames_per_second) {
   return Json{{"fps", *frames_per_second}, {"rate", RateNameNear(*frames_per_second)}};
 }
 
+Json RateChangesJson(const std::vector<RateChange>& changes) {
+  Json list = Json::array();
+  for (const RateChange& change : changes) {
+    list.push_back(Json{
+        {"offset", change.position}, {"from_code", change.from_code}, {"to_code", change.to_code}});
+  }
+  return list;
+}
+
 Json WarningsJson(const std::vector<Warning>& warnings) {
   Json list = Json::array();
   for (const Warning& warning : warnings) {
@@ -136,7 +146,9 @@ std::string ReportJson(const std::string& file, const StreamReport& report,
                   {"first_time_code", TimeCodeJson(report.first_time_code)},
                   {"time_codes_continuous", OrNull(report.time_codes_continuous)},
                   {"time_code_break", TimeCodeBreakJson(report.time_code_break)},
+                  {"rate_changes", RateChangesJson(report.rate_changes)},
                   {"cadence", report.cadence},
+                  {"cadence_in_frames", report.cadence_in_frames},
                   {"plays_at", PlaysAtJson(report.plays_at)},
                   {"restore_file", OrNull(history.restore_file)},
                   {"undo_journal", history.undo_journal},
@@ -199,7 +211,13 @@ std::string ReportText(const std::string& file, const StreamReport& report,
                                                     TimeCodeText(report.time_code_break->expected),
                                                     TimeCodeText(report.time_code_break->found)}));
   }
-  text += Field(Tr("フィールドの並び"), report.cadence);
+  for (const RateChange& change : report.rate_changes) {
+    text += Field(
+        Tr("フレームレートの変化"),
+        Format(Tr("位置 %d で %s から %s"),
+               {Number(change.position), RateName(change.from_code), RateName(change.to_code)}));
+  }
+  text += Field(Tr("フィールドの並び"), CadenceText(report.cadence, report.cadence_in_frames));
   if (report.plays_at) text += Field(Tr("再生されるレート"), RateNameNear(*report.plays_at));
   text += Field(Tr("復元ファイル"), history.restore_file.value_or(Tr("なし")));
   if (history.undo_journal.empty()) text += Field(Tr("取り消せる操作"), Tr("なし"));

@@ -80,7 +80,7 @@ bool ProcessFile(const Command& command, TerminalWindow& window, const std::stri
   if (path.empty()) {
     // The window has nothing to do without a current file; a command line named one, though.
     window.ReportError(Tr(kEmptyPath));
-    window.EndFile();
+    window.EndFile(false);
     return false;
   }
   bool ok = false;
@@ -109,7 +109,7 @@ bool ProcessFile(const Command& command, TerminalWindow& window, const std::stri
   } catch (const std::exception& e) {
     window.ReportError(e.what());
   }
-  window.EndFile();
+  window.EndFile(ok);
   return ok;
 }
 

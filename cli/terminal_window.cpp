@@ -36,9 +36,23 @@ void TerminalWindow::BeginFile(const std::string& path) {
   offsets.Clear();
 }
 
-void TerminalWindow::EndFile() { ClearProgressLine(); }
+void TerminalWindow::EndFile(bool ended_normally) {
+  if (holding_ && !ended_normally) {
+    holding_ = false;
+    PrintLine(err_, held_message_);
+  }
+  TellHeldMessage();
+  ClearProgressLine();
+}
+
+void TerminalWindow::TellHeldMessage() {
+  if (!holding_) return;
+  holding_ = false;
+  if (!settings_.quiet && !settings_.json) PrintLine(out_, held_message_);
+}
 
 void TerminalWindow::PrintLine(std::FILE* stream, const std::string& text) {
+  TellHeldMessage();
   ClearProgressLine();
   const std::string prefix = settings_.name_files ? path_ + ": " : std::string();
   WriteText(stream, prefix + OneLine(text) + "\n");
@@ -59,6 +73,7 @@ void TerminalWindow::ReportWarning(const std::string& text) {
 }
 
 void TerminalWindow::PrintResult(const std::string& text) {
+  TellHeldMessage();
   ClearProgressLine();
   WriteText(out_, text);
 }
@@ -70,10 +85,11 @@ void TerminalWindow::SetPanelText(int panel, const std::string& text) {
   if (text.empty()) return;
   if (panel == 1) {
     // The rate a check found: the result of check, printed as "FILE: NAME" even under --quiet.
+    TellHeldMessage();
     ClearProgressLine();
     WriteText(out_, settings_.json ? CheckJson(path_, text) : path_ + ": " + text + "\n");
-  } else if (!settings_.quiet && !settings_.json) {
-    PrintLine(out_, text);
+  } else {
+    Hold(text);
   }
 }
 
@@ -86,8 +102,12 @@ void TerminalWindow::SetProgress(int percent) {
   progress_drawn_ = true;
 }
 
-void TerminalWindow::ShowMessage(const std::string& text) {
-  if (!settings_.quiet && !settings_.json) PrintLine(out_, text);
+void TerminalWindow::ShowMessage(const std::string& text) { Hold(text); }
+
+void TerminalWindow::Hold(const std::string& text) {
+  TellHeldMessage();
+  held_message_ = text;
+  holding_ = true;
 }
 
 }  // namespace tolva::cli

@@ -1,6 +1,7 @@
 // The main-window operations on a terminal: messages and status texts become lines on standard
 // output, progress one updating line on standard error when it is a terminal. Nothing waits for
-// a key.
+// a key. The last line of a file, a message or a status, is its outcome: on standard output
+// when the file ended normally, on standard error (even under --quiet) when it was refused.
 #pragma once
 
 #include <cstdio>
@@ -25,8 +26,9 @@ class TerminalWindow : public OffsetListWindow {
 
   // Starts on the next file: the state a Run or Restore starts from.
   void BeginFile(const std::string& path);
-  // Ends the progress line of the file, if one was drawn.
-  void EndFile();
+  // Ends the progress line of the file, if one was drawn, and tells its last message where
+  // `ended_normally` says it belongs.
+  void EndFile(bool ended_normally = true);
   // The error report: the message with the full-stop rule, on standard error.
   void ReportError(const std::string& message);
   // What a conversion cannot do for the file, on standard error, even under --quiet.
@@ -45,12 +47,19 @@ class TerminalWindow : public OffsetListWindow {
  private:
   void PrintLine(std::FILE* stream, const std::string& text);
   void ClearProgressLine();
+  // A message or status is held until the next output or the file's end shows whether it was
+  // the outcome.
+  void Hold(const std::string& text);
+  // A held line that more output followed was not the outcome: it goes out as any line does.
+  void TellHeldMessage();
 
   Settings settings_;
   std::FILE* out_;
   std::FILE* err_;
   std::string path_;
   std::string panels_[2];
+  std::string held_message_;  // the file's last line while nothing has followed it
+  bool holding_ = false;
   int progress_ = -1;
   bool progress_drawn_ = false;
 };

@@ -20,7 +20,6 @@ namespace {
 constexpr char kReading[] = N_("読み込み中");
 constexpr char kWriting[] = N_("書き込み中");
 constexpr char kUndoing[] = N_("取り消し中");
-constexpr char kNothingToChange[] = N_("変更するところはありません");
 constexpr char kNothingToUndo[] = N_("取り消す操作はありません");
 constexpr char kFinishedInterruptedOperation[] = N_("中断されていた操作「%s」を最後まで行いました");
 constexpr char kFinishedInterruptedUndo[] =
@@ -147,7 +146,8 @@ JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string
   OperationPlan planned = plan(analyser.Finish(size), analyser.layout());
   if (planned.changes.empty()) {
     form.SetPanelText(0, "");
-    form.ShowMessage(Tr(kNothingToChange));
+    form.ShowMessage(planned.nothing_text.empty() ? std::string(Tr(kNothingToChange))
+                                                  : planned.nothing_text);
     return JournaledEnd::kNothingToChange;
   }
   std::sort(planned.changes.begin(), planned.changes.end(),

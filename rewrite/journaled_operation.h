@@ -20,6 +20,9 @@ class MainWindowOperations;
 struct OperationPlan {
   std::vector<ByteChange> changes;  // in increasing position
   std::string done_text;            // status panel 0 once done: "23.976fpsに3:2プルダウン..."
+  // Why there is nothing to change, when `changes` is empty on purpose: the file is as the
+  // operation would leave it. Empty for the general message.
+  std::string nothing_text;
 };
 
 // Works out an operation's changes from the file's report and layout; raises Error to refuse.

@@ -66,6 +66,30 @@ int RateCodeOrRefuse(int code) {
   return code;
 }
 
+// One declared rate throughout: a file joined from parts made at different rates would have
+// each part's pictures counted, and its headers rewritten, at the first part's rate.
+void RequireOneRate(const StreamLayout& layout) {
+  const std::vector<RateChange> changes = layout.RateChanges();
+  if (changes.empty()) return;
+  std::string places;
+  for (size_t i = 0; i < changes.size() && i < 3; ++i) {
+    if (i > 0) places += ", ";
+    places += Format(
+        Tr("位置 %d で %s から %s"),
+        {Count(changes[i].position), RateName(changes[i].from_code), RateName(changes[i].to_code)});
+  }
+  if (changes.size() > 3) places += Format(Tr(" ほか %d か所"), {Count(changes.size() - 3)});
+  throw Error(Format(Tr("宣言されたフレームレートがファイルの途中で変わります (%s)。フレームレート"
+                        "ごとにファイルを分けてから行ってください"),
+                     {places}));
+}
+
+// The rate the stream declares, the same in every sequence header.
+int DeclaredRate(const StreamReport& report, const StreamLayout& layout) {
+  RequireOneRate(layout);
+  return RateCodeOrRefuse(report.first_header->rate_code);
+}
+
 // Every sequence header declares `rate_code`; every sequence extension's progressive_sequence
 // becomes `progressive`.
 void PlanSequence(const StreamLayout& layout, int rate_code, std::optional<bool> progressive,
@@ -97,12 +121,42 @@ void PlanFlags(const LayoutPicture& picture, bool top_field_first, bool repeat_f
   AddStructureChanges(*picture.coding_stored, after, changes);
 }
 
+// Above 30 frames a second a sequence is progressive, and pulldown repeats whole frames: a
+// field cadence there would make 100 or 120 fields a second, which no display shows.
+bool RepeatsFrames(int to_code) { return FramesPerSecond(to_code) > 30.5; }
+
+// The flags of the pictures in display order for `counts` (fields, or frames when
+// `frames`), after `leading` pictures no decoder shows, which last one frame each.
+std::vector<uint8_t> PlanRepeatFlags(const StreamLayout& layout, const std::vector<size_t>& order,
+                                     size_t leading, const std::vector<uint8_t>& counts,
+                                     bool frames, bool top_field_first,
+                                     std::vector<ByteChange>& changes) {
+  std::vector<uint8_t> fields(layout.pictures.size(), 2);
+  bool top_first = top_field_first;
+  for (size_t d = 0; d < order.size(); ++d) {
+    const LayoutPicture& picture = layout.pictures[order[d]];
+    const uint8_t count = d < leading ? (frames ? 1 : 2) : counts[d - leading];
+    if (frames) {
+      // A progressive sequence: repeat_first_field doubles the frame, with top_field_first
+      // triples it; top_field_first is 0 otherwise.
+      PlanFlags(picture, count == 3, count > 1, changes);
+      fields[order[d]] = static_cast<uint8_t>(2 * count);
+    } else {
+      PlanFlags(picture, top_first, count == 3, changes);
+      fields[order[d]] = count;
+      if (count % 2 == 1) top_first = !top_first;  // an odd count hands on the other parity
+    }
+  }
+  return fields;
+}
+
 }  // namespace
 
 OperationPlan PlanPulldown(const StreamReport& report, const StreamLayout& layout,
                            const PulldownOptions& options) {
   RequireElementaryStream(report, layout);
   RequirePulldownFlags(report, layout);
+  const int declared = DeclaredRate(report, layout);
   const auto interlaced =
       std::count_if(layout.pictures.begin(), layout.pictures.end(),
                     [](const LayoutPicture& p) { return !p.coding->progressive_frame; });
@@ -119,12 +173,18 @@ OperationPlan PlanPulldown(const StreamReport& report, const StreamLayout& layou
                           "--remove で外してください"),
                        {Count(static_cast<uint64_t>(repeating))}));
   }
-  const int from_code =
-      RateCodeOrRefuse(options.from_code.value_or(report.first_header->rate_code));
+  const int from_code = RateCodeOrRefuse(options.from_code.value_or(declared));
   const int to_code = RateCodeOrRefuse(options.to_code);
   const RateFraction from = *RateFractionOf(from_code);
   const RateFraction to = *RateFractionOf(to_code);
-  if (!IsPulldownRatio(from, to)) {
+  const bool frames = RepeatsFrames(to_code);
+  if (frames && !IsFrameRepeatRatio(from, to)) {
+    throw Error(
+        Format(Tr("%s から %s へはプルダウンにできません。%s ではフレームを繰り返すため、%s の "
+                  "1 倍から 3 倍でなければなりません"),
+               {RateName(from_code), RateName(to_code), RateName(to_code), RateName(from_code)}));
+  }
+  if (!frames && !IsPulldownRatio(from, to)) {
     throw Error(
         Format(Tr("%s から %s へはプルダウンにできません。%s は %s の 1 倍から 1.5 倍で"
                   "なければなりません"),
@@ -133,27 +193,67 @@ OperationPlan PlanPulldown(const StreamReport& report, const StreamLayout& layou
 
   OperationPlan plan;
   const std::vector<size_t> order = layout.DisplayOrder();
-  const std::vector<uint8_t> planned = PlanFieldCounts(order.size(), from, to);
-  std::vector<uint8_t> fields(layout.pictures.size(), 2);
-  bool top_first = options.top_field_first;
-  for (size_t d = 0; d < order.size(); ++d) {
-    const size_t index = order[d];
-    fields[index] = planned[d];
-    PlanFlags(layout.pictures[index], top_first, planned[d] == 3, plan.changes);
-    if (planned[d] % 2 == 1) top_first = !top_first;  // an odd count hands on the other parity
+  // The cadence begins with the first picture a decoder shows.
+  const size_t leading = layout.LeadingUndecodable(order);
+  const uint64_t shown = order.size() - leading;
+  const std::vector<uint8_t> counts =
+      frames ? PlanFrameCounts(shown, from, to) : PlanFieldCounts(shown, from, to);
+  const uint8_t base = frames ? 1 : 2;
+  if (std::all_of(counts.begin(), counts.end(), [&](uint8_t c) { return c == base; })) {
+    plan.nothing_text = Format(Tr("%sのピクチャを%sで示すのに繰り返すフィールドはありません。"
+                                  "何も変更していません"),
+                               {RateName(from_code), RateName(to_code)});
+    return plan;
   }
-  PlanSequence(layout, to_code, false, plan.changes);
-  PlanTimeCodes(layout, fields, to_code, options.time_codes, plan.changes);
-  plan.done_text = Format(Tr("%sのピクチャに%sのプルダウンを付けました (%s)"),
-                          {RateName(from_code), RateName(to_code), CadenceName(planned)});
+  const std::vector<uint8_t> fields = PlanRepeatFlags(layout, order, leading, counts, frames,
+                                                      options.top_field_first, plan.changes);
+  PlanSequence(layout, to_code, frames, plan.changes);
+  PlanTimeCodes(layout, fields, to_code, declared, options.time_codes, plan.changes);
+  plan.done_text = Format(
+      Tr("%sのピクチャに%sのプルダウンを付けました (%s)"),
+      {RateName(from_code), RateName(to_code), CadenceText(CadenceName(counts, base), frames)});
   return plan;
 }
+
+namespace {
+
+// In display order, the top_field_first each picture keeps once no field repeats. Interlaced
+// pictures keep their own: it is the order in which their fields were taken. Progressive
+// frames take the parity of the nearest interlaced picture shown before them (after them, at
+// the start), so that the fields keep alternating across the joins; 0 when every picture is a
+// progressive frame, as a progressive sequence requires.
+std::vector<bool> FieldOrderWithoutRepeats(const StreamLayout& layout,
+                                           const std::vector<size_t>& order) {
+  std::vector<bool> top_first(layout.pictures.size(), false);
+  std::optional<bool> parity;
+  for (const size_t i : order) {
+    if (!layout.pictures[i].coding->progressive_frame) {
+      parity = layout.pictures[i].coding->top_field_first;
+      break;
+    }
+  }
+  if (!parity) return top_first;
+  for (const size_t i : order) {
+    const mpeg::PictureCodingExtension& coding = *layout.pictures[i].coding;
+    if (!coding.progressive_frame) parity = coding.top_field_first;
+    top_first[i] = *parity;
+  }
+  return top_first;
+}
+
+}  // namespace
 
 OperationPlan PlanPulldownRemoval(const StreamReport& report, const StreamLayout& layout,
                                   std::optional<int> to_code, const TimeCodeOptions& time_codes) {
   RequireElementaryStream(report, layout);
   RequirePulldownFlags(report, layout);
-  const int declared = RateCodeOrRefuse(report.first_header->rate_code);
+  const int declared = DeclaredRate(report, layout);
+  OperationPlan plan;
+  if (std::none_of(layout.pictures.begin(), layout.pictures.end(),
+                   [](const LayoutPicture& p) { return p.coding->repeat_first_field; })) {
+    plan.nothing_text = Tr("フィールドを繰り返しているピクチャはありません。何も変更していません");
+    return plan;
+  }
   uint64_t shown_fields = 0;
   for (const uint8_t f : layout.FieldsShown()) shown_fields += f;
   const double implied = FramesPerSecond(declared) * 2.0 *
@@ -163,22 +263,21 @@ OperationPlan PlanPulldownRemoval(const StreamReport& report, const StreamLayout
   if (!to_code) {
     throw Error(Format(Tr("フィールドの数から求めたフレームレート %s は 7 つのどれでもありません。"
                           "--to で指定してください"),
-                       {std::to_string(implied)}));
+                       {RateNameNear(implied)}));
   }
   RateCodeOrRefuse(*to_code);
 
-  OperationPlan plan;
   const bool all_progressive =
       std::all_of(layout.pictures.begin(), layout.pictures.end(),
                   [](const LayoutPicture& p) { return p.coding->progressive_frame; });
-  const bool top_first = !all_progressive && layout.pictures.front().coding->top_field_first;
-  for (const LayoutPicture& picture : layout.pictures) {
-    PlanFlags(picture, top_first, false, plan.changes);
+  const std::vector<bool> top_first = FieldOrderWithoutRepeats(layout, layout.DisplayOrder());
+  for (size_t i = 0; i < layout.pictures.size(); ++i) {
+    PlanFlags(layout.pictures[i], top_first[i], false, plan.changes);
   }
   PlanSequence(layout, *to_code,
                all_progressive ? std::optional<bool>(true) : std::optional<bool>(), plan.changes);
-  PlanTimeCodes(layout, std::vector<uint8_t>(layout.pictures.size(), 2), *to_code, time_codes,
-                plan.changes);
+  PlanTimeCodes(layout, std::vector<uint8_t>(layout.pictures.size(), 2), *to_code, declared,
+                time_codes, plan.changes);
   plan.done_text = Format(Tr("プルダウンを外し、%sにしました"), {RateName(*to_code)});
   return plan;
 }
@@ -187,9 +286,9 @@ OperationPlan PlanTimeCodeRewrite(const StreamReport& report, const StreamLayout
                                   const TimeCodeOptions& time_codes) {
   RequireElementaryStream(report, layout);
   if (layout.gops.empty()) throw Error(Tr("GOP ヘッダがありません"));
-  const int rate_code = RateCodeOrRefuse(report.first_header->rate_code);
+  const int rate_code = DeclaredRate(report, layout);
   OperationPlan plan;
-  PlanTimeCodes(layout, layout.FieldsShown(), rate_code, time_codes, plan.changes);
+  PlanTimeCodes(layout, layout.FieldsShown(), rate_code, rate_code, time_codes, plan.changes);
   plan.done_text = Format(Tr("GOP のタイムコードを%sで数え直しました"), {RateName(rate_code)});
   return plan;
 }

@@ -40,11 +40,19 @@ int NominalFramesPerSecond(int code) {
 bool AllowsDropFrame(int code) { return code == 4 || code == 7; }
 
 std::optional<int> RateCodeNear(double frames_per_second, double tolerance) {
+  // The nearest of the seven, not the first within reach: 24 and 24000/1001 lie exactly 0.1 %
+  // apart, so a rate near either is within the tolerance of both.
+  std::optional<int> nearest;
+  double nearest_distance = 0;
   for (int code = kFirstRateCode; code <= kLastRateCode; ++code) {
     const double rate = FramesPerSecond(code);
-    if (std::abs(frames_per_second - rate) <= rate * tolerance) return code;
+    const double distance = std::abs(frames_per_second - rate) / rate;
+    if (distance <= tolerance && (!nearest || distance < nearest_distance)) {
+      nearest = code;
+      nearest_distance = distance;
+    }
   }
-  return std::nullopt;
+  return nearest;
 }
 
 std::string RateNameNear(double frames_per_second) {

@@ -22,7 +22,8 @@ int NominalFramesPerSecond(int code);
 // Whether a time code may drop frame numbers at that rate: 29.97 and 59.94 only.
 bool AllowsDropFrame(int code);
 
-// The code of the seven whose rate lies within `tolerance` (relative) of `frames_per_second`.
+// The code of the seven whose rate lies nearest `frames_per_second`, if within `tolerance`
+// (relative) of it.
 std::optional<int> RateCodeNear(double frames_per_second, double tolerance = 0.001);
 
 double FramesPerSecond(int code);

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mpeg/sequence_header.h"
 #include "mpeg/start_codes.h"
@@ -11,6 +12,7 @@
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
 #include "rewrite/main_window_operations.h"
+#include "rewrite/restore_check.h"
 #include "rewrite/restore_file.h"
 #include "rewrite/restore_reader.h"
 #include "text/translation.h"
@@ -46,6 +48,26 @@ bool IsRateByteOfHeader(const platform::ExclusiveFile& video, uint64_t position)
          bytes == mpeg::kSequenceHeaderStartCode;
 }
 
+// The positions of the restore file, as far as its lines can be read: what the checks before
+// the restore look at. A line that cannot be read ends them; the restore itself then stops
+// there with its error, as it always has, after the lines before it.
+std::vector<uint64_t> ReadablePositions(const platform::ExclusiveFile& video,
+                                        const std::string& restore_path) {
+  platform::SharedReadFile file(restore_path);
+  RestoreFileReader reader(file);
+  std::vector<uint64_t> positions;
+  try {
+    reader.ReadRestoreByte();
+    while (const std::optional<int64_t> position = reader.NextPosition()) {
+      if (*position < 0 || !IsRateByteOfHeader(video, static_cast<uint64_t>(*position))) break;
+      positions.push_back(static_cast<uint64_t>(*position));
+    }
+  } catch (const platform::Error&) {
+    // Told by the restore itself, at that line.
+  }
+  return positions;
+}
+
 }  // namespace
 
 RestoreOutcome RestoreFrameRate(MainWindowOperations& form) {
@@ -70,6 +92,7 @@ RestoreOutcome RestoreFrameRate(MainWindowOperations& form) {
 
   RestoreFileReader reader(*restore_file);
   const uint8_t old_byte = reader.ReadRestoreByte();
+  CheckRestoreFits(video_path, video, ReadablePositions(video, restore_path), old_byte);
   while (const std::optional<int64_t> position = reader.NextPosition()) {
     if (*position < 0 || static_cast<uint64_t>(*position) >= video_size) {
       throw PositionOutsideFile(reader.LastLine());

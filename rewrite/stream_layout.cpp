@@ -99,6 +99,30 @@ std::vector<size_t> StreamLayout::DisplayOrder() const {
   return order;
 }
 
+size_t StreamLayout::LeadingUndecodable(const std::vector<size_t>& display_order) const {
+  if (gops.empty() || display_order.empty()) return 0;
+  const mpeg::GopHeader& first_gop = gops.front().header;
+  if (first_gop.closed_gop && !first_gop.broken_link) return 0;
+  constexpr int kB = static_cast<int>(mpeg::PictureCodingType::kBidirectional);
+  size_t leading = 0;
+  while (leading < display_order.size()) {
+    const LayoutPicture& picture = pictures[display_order[leading]];
+    if (picture.gop != 0 || picture.header.picture_coding_type != kB) break;
+    ++leading;
+  }
+  return leading;
+}
+
+std::vector<RateChange> StreamLayout::RateChanges() const {
+  std::vector<RateChange> changes;
+  for (size_t i = 1; i < sequence_headers.size(); ++i) {
+    const int before = sequence_headers[i - 1].header.frame_rate_code;
+    const int after = sequence_headers[i].header.frame_rate_code;
+    if (before != after) changes.push_back({sequence_headers[i].stored.position, before, after});
+  }
+  return changes;
+}
+
 bool StreamLayout::progressive_sequence() const {
   return !sequence_extensions.empty() && sequence_extensions.front().extension.progressive_sequence;
 }

@@ -64,6 +64,13 @@ struct LayoutPicture {
   std::optional<mpeg::PictureCodingExtension> coding;
 };
 
+// A sequence header whose frame_rate_code differs from the one before it.
+struct RateChange {
+  uint64_t position = 0;  // of its start code
+  int from_code = 0;
+  int to_code = 0;
+};
+
 struct StreamLayout {
   std::vector<LayoutSequenceHeader> sequence_headers;
   std::vector<LayoutSequenceExtension> sequence_extensions;
@@ -74,6 +81,12 @@ struct StreamLayout {
 
   // Indices into `pictures`, in display order: GOP by GOP, by temporal_reference within each.
   std::vector<size_t> DisplayOrder() const;
+  // How many pictures at the start of `display_order` no decoder can show: when the file begins
+  // with an open GOP (or one whose link is broken), the B pictures shown before its first
+  // I or P picture predict from a picture that lies before the file's start.
+  size_t LeadingUndecodable(const std::vector<size_t>& display_order) const;
+  // Every place where the declared rate changes, in file order.
+  std::vector<RateChange> RateChanges() const;
   // The first sequence extension's progressive_sequence; false for MPEG-1.
   bool progressive_sequence() const;
   // The fields each picture shows as its flags stand, by index into `pictures`: 2, or 3 with

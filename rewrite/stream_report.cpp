@@ -53,7 +53,7 @@ Warning ContainerWarning(Container container) {
 Warning PulldownWarning(uint64_t pictures) {
   return {"pulldown",
           {{"pictures", static_cast<int64_t>(pictures)}},
-          Format(Tr("%d枚のピクチャでrepeat_first_field(プルダウン)が使われています。変換後に"
+          Format(Tr("%d 枚のピクチャでrepeat_first_field(プルダウン)が使われています。変換後に"
                     "プレーヤーが示すフレームレートは選んだものになりません"),
                  {std::to_string(pictures)})};
 }
@@ -120,17 +120,23 @@ void CheckTimeCodes(const StreamLayout& layout, int rate_code, StreamReport& rep
 void CheckCadence(const StreamLayout& layout, int rate_code, StreamReport& report) {
   if (layout.pictures.empty()) return;
   const std::vector<uint8_t> fields = layout.FieldsShown();
+  const std::vector<size_t> order = layout.DisplayOrder();
+  // A progressive sequence repeats whole frames: its counts are told in frames.
+  const bool frames = layout.progressive_sequence();
   std::vector<uint8_t> shown;
-  for (const size_t i : layout.DisplayOrder()) shown.push_back(fields[i]);
-  report.cadence = CadenceName(shown);
-  if (!IsChoosableRate(rate_code)) return;
-  double frames = 0;
+  for (size_t d = layout.LeadingUndecodable(order); d < order.size(); ++d) {
+    shown.push_back(frames ? static_cast<uint8_t>(fields[order[d]] / 2) : fields[order[d]]);
+  }
+  report.cadence = CadenceName(shown, frames ? 1 : 2);
+  report.cadence_in_frames = frames;
+  if (!IsChoosableRate(rate_code) || !report.rate_changes.empty()) return;
+  double pictures = 0;
   uint64_t all_fields = 0;
   for (size_t i = 0; i < layout.pictures.size(); ++i) {
-    frames += fields[i] == 1 ? 0.5 : 1.0;
+    pictures += fields[i] == 1 ? 0.5 : 1.0;
     all_fields += fields[i];
   }
-  report.plays_at = FramesPerSecond(rate_code) * frames * 2 / static_cast<double>(all_fields);
+  report.plays_at = FramesPerSecond(rate_code) * pictures * 2 / static_cast<double>(all_fields);
 }
 
 }  // namespace
@@ -291,9 +297,12 @@ StreamReport StreamAnalyser::Finish(uint64_t size) const {
     report.warnings.push_back(FrameRateExtensionWarning(*report.frame_rate_extension));
   }
   const int rate_code = report.first_header ? report.first_header->rate_code : 0;
+  report.rate_changes = layout().RateChanges();
   // In a program or transport stream, packet headers split GOPs and pictures that a byte scan
   // then misses: their time codes are not judged.
-  if (report.container == Container::kElementary) CheckTimeCodes(layout(), rate_code, report);
+  if (report.container == Container::kElementary && report.rate_changes.empty()) {
+    CheckTimeCodes(layout(), rate_code, report);
+  }
   CheckCadence(layout(), rate_code, report);
   if (report.time_code_break) report.warnings.push_back(TimeCodeWarning(*report.time_code_break));
   return report;

@@ -94,9 +94,15 @@ struct StreamReport {
   std::optional<mpeg::TimeCode> first_time_code;
   std::optional<bool> time_codes_continuous;  // nothing without GOPs or a declared rate of the 7
   std::optional<TimeCodeBreak> time_code_break;
-  // What the pictures' flags make of the declared rate: "none", "3:2" or "irregular", and the
-  // rate the pictures play at (the declared rate for "none").
+  // Where the declared rate changes; time codes and the rate pictures play at are then not
+  // judged, as no one rate holds for the whole file.
+  std::vector<RateChange> rate_changes;
+  // What the pictures' flags make of the declared rate (CadenceName: "none", "3:2", "even" or
+  // "irregular"), counted from the first picture a decoder shows; in a progressive sequence the
+  // flags repeat frames, and `cadence_in_frames` is set. And the rate the pictures play at (the
+  // declared rate for "none").
   std::string cadence = "none";
+  bool cadence_in_frames = false;
   std::optional<double> plays_at;
 
   std::vector<Warning> warnings;  // what a conversion cannot do for this file

@@ -8,8 +8,50 @@
 
 namespace tolva {
 
+namespace {
+
+// Auto keeps a stream's own counting while its rate stays: a 29.97 stream labelled non-drop
+// (as many cameras and encoders do) is not turned drop-frame by rewriting its time codes.
+bool CountsDropFrame(const StreamLayout& layout, int rate_code, int declared_code,
+                     DropFrame choice) {
+  switch (choice) {
+    case DropFrame::kOn:
+      return true;
+    case DropFrame::kOff:
+      return false;
+    case DropFrame::kAuto:
+      break;
+  }
+  if (!AllowsDropFrame(rate_code)) return false;
+  if (rate_code == declared_code) return layout.gops.front().header.time_code.drop_frame;
+  return true;
+}
+
+platform::Error UncountableStart(const mpeg::TimeCode& start, const TimeCodeCounting& counting,
+                                 int rate_code, bool chosen) {
+  const std::string label = TimeCodeText(start);
+  if (counting.drop_frame && start.seconds == 0 && start.minutes % 10 != 0 &&
+      start.pictures < counting.DroppedPerMinute() && start.pictures < counting.nominal) {
+    return platform::Error(
+        Format(Tr("タイムコード %s はドロップフレームにはありません。ドロップフレームでは、10 "
+                  "の倍数でない分の 00 秒のフレーム番号 00 から %s を飛ばします"),
+               {label, "0" + std::to_string(counting.DroppedPerMinute() - 1)}));
+  }
+  if (chosen) {
+    return platform::Error(
+        Format(Tr("開始タイムコード %s は %s では数えられません"), {label, RateName(rate_code)}));
+  }
+  return platform::Error(
+      Format(Tr("最初の GOP のタイムコード %s は %s では数えられません。--start で開始タイム"
+                "コードを指定してください"),
+             {label, RateName(rate_code)}));
+}
+
+}  // namespace
+
 void PlanTimeCodes(const StreamLayout& layout, const std::vector<uint8_t>& fields, int rate_code,
-                   const TimeCodeOptions& options, std::vector<ByteChange>& changes) {
+                   int declared_code, const TimeCodeOptions& options,
+                   std::vector<ByteChange>& changes) {
   if (layout.gops.empty()) return;
   if (options.drop_frame == DropFrame::kOn && !AllowsDropFrame(rate_code)) {
     throw platform::Error(
@@ -18,16 +60,11 @@ void PlanTimeCodes(const StreamLayout& layout, const std::vector<uint8_t>& field
   }
   const TimeCodeCounting counting{
       NominalFramesPerSecond(rate_code),
-      options.drop_frame == DropFrame::kOn ||
-          (options.drop_frame == DropFrame::kAuto && AllowsDropFrame(rate_code))};
+      CountsDropFrame(layout, rate_code, declared_code, options.drop_frame)};
   mpeg::TimeCode start = options.start.value_or(layout.gops.front().header.time_code);
   start.drop_frame = counting.drop_frame;
   const std::optional<uint64_t> base = FrameOfTimeCode(start, counting);
-  if (!base) {
-    throw platform::Error(
-        Format(Tr("開始タイムコード %s は %s では数えられません。--start で指定してください"),
-               {TimeCodeText(start), RateName(rate_code)}));
-  }
+  if (!base) throw UncountableStart(start, counting, rate_code, options.start.has_value());
 
   std::vector<uint64_t> fields_in_gop(layout.gops.size(), 0);
   for (size_t i = 0; i < layout.pictures.size(); ++i) {

@@ -15,15 +15,18 @@ namespace tolva {
 enum class DropFrame { kAuto, kOn, kOff };
 
 struct TimeCodeOptions {
-  DropFrame drop_frame = DropFrame::kAuto;  // auto: drop-frame at 29.97 and 59.94 only
-  std::optional<mpeg::TimeCode> start;      // the first GOP's label; by default the one it has
+  // auto: as the stream counts where the declared rate stays; else drop-frame at 29.97 and
+  // 59.94 only
+  DropFrame drop_frame = DropFrame::kAuto;
+  std::optional<mpeg::TimeCode> start;  // the first GOP's label; by default the one it has
 };
 
 // Appends the changes of every GOP header whose time code differs from the one counted at
-// `rate_code` from `fields` (the fields each picture shows, by index into layout.pictures).
-// Raises Error for a drop-frame count the rate does not allow, or a start label the counting
-// cannot reach.
+// `rate_code` from `fields` (the fields each picture shows, by index into layout.pictures);
+// `declared_code` is the rate the stream declares before the operation. Raises Error for a
+// drop-frame count the rate does not allow, or a start label the counting cannot reach.
 void PlanTimeCodes(const StreamLayout& layout, const std::vector<uint8_t>& fields, int rate_code,
-                   const TimeCodeOptions& options, std::vector<ByteChange>& changes);
+                   int declared_code, const TimeCodeOptions& options,
+                   std::vector<ByteChange>& changes);
 
 }  // namespace tolva

@@ -293,10 +293,12 @@ TEST(ThePulldownWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
       {"MPEG-1", mpeg1.bytes(), Choose(Op::kApply), false, "MPEG-1"},
       {"MPEG-1 has no pulldown to take away", mpeg1.bytes(), Choose(Op::kRemove), false, "MPEG-1"},
       {"telecined already", Telecined(), Choose(Op::kApply), false, "--remove"},
-      {"no rate that far", Film(), Choose(Op::kApply, 7), true, "プルダウンにできません"},
+      {"no field to repeat at the film's own rate", Film(), Choose(Op::kApply, 1), true,
+       "繰り返すフィールドはありません"},
       {"start not a time code", Film(), Choose(Op::kTimeCodes, 4, true, "1:00"), true,
        "開始タイムコード '1:00' が正しくありません"},
-      {"nothing left to change", Film(), Choose(Op::kTimeCodes), true, ""},
+      {"nothing left to change", Film(), Choose(Op::kTimeCodes), true,
+       "変更するところはありません"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,10 +314,6 @@ TEST(ThePulldownWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
     EXPECT_EQ(form.States().apply.available, c.apply_offered) << form.States().apply.reason;
     EXPECT_TRUE(form.States().time_codes.available || !c.video) << form.States().time_codes.reason;
     const app::OperationChoice& run = form.States().run;
-    if (*c.run_reason == '\0') {
-      EXPECT_TRUE(run.available) << run.reason;  // the planner finds nothing: the engine says so
-      continue;
-    }
     EXPECT_FALSE(run.available);
     EXPECT_NE(run.reason.find(c.run_reason), std::string::npos) << run.reason;
     form.Click(&app::PulldownForm::RunClick);

@@ -123,7 +123,7 @@ TEST(TheCli, exitsWithOneForEveryRefusal) {
     std::vector<std::string> arguments;
     std::function<void(const TempDir&)> prepare;
     int status;
-    const char* shown;  // a line of standard output
+    const char* shown;  // a line of standard output, or of standard error for a refusal
   };
   const auto video = [](const TempDir& dir) { WriteFile(dir.File("movie.m2v"), Video()); };
   const Case cases[] = {
@@ -155,6 +155,12 @@ TEST(TheCli, exitsWithOneForEveryRefusal) {
        video,
        1,
        "復元ファイルがありません(movie(fps).ini)\n"},
+      {"nothing to undo", {"undo", "movie.m2v"}, video, 1, "取り消す操作はありません\n"},
+      {"nothing to undo, quietly",
+       {"undo", "--quiet", "movie.m2v"},
+       video,
+       1,
+       "取り消す操作はありません\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,7 +168,10 @@ TEST(TheCli, exitsWithOneForEveryRefusal) {
     c.prepare(dir);
     const CliRun run = RunCli(dir, c.arguments);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+    const std::string& told = c.status == 0 ? run.out : run.err;
+    const std::string& other = c.status == 0 ? run.err : run.out;
+    EXPECT_NE(told.find(c.shown), std::string::npos) << told;
+    EXPECT_EQ(other.find(c.shown), std::string::npos) << other;
   }
 }
 

@@ -147,7 +147,7 @@ TEST(TheStreamReport, countsThePulldownFlagsOfEveryPicture) {
   EXPECT_EQ(report.repeat_first_field, 3u);
   EXPECT_EQ(
       Messages(report.warnings),
-      std::vector<std::string>{"3枚のピクチャでrepeat_first_field(プルダウン)が使われています。変"
+      std::vector<std::string>{"3 枚のピクチャでrepeat_first_field(プルダウン)が使われています。変"
                                "換後にプレーヤーが示すフレームレートは選んだものになりません"});
 }
 

@@ -40,7 +40,7 @@ expect_eq "largest: restored exactly" "" "$(cmp "$work/original.m2v" "$largest")
 too_large=$work/too_large.m2v
 truncate -s 4294967296 "$too_large"
 put_header "$too_large" 0
-output=$("$TOLVA_CLI" convert --rate 25 "$too_large")
+output=$("$TOLVA_CLI" convert --rate 25 "$too_large" 2>&1 >/dev/null)  # a refusal: standard error
 expect_eq "4 GiB: exit status" 1 $?
 expect_eq "4 GiB: refused" "ファイルサイズが大きすぎて扱えません。" "$output"
 expect_eq "4 GiB: untouched" 34 "$(byte_at "$too_large" 7)"

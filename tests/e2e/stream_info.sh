@@ -14,7 +14,7 @@ for tool in ffprobe jq; do
 done
 
 container_warning="ストリームです。プレーヤーはコンテナのタイムスタンプで再生するため"
-pulldown_warning="枚のピクチャでrepeat_first_field(プルダウン)が使われています"
+pulldown_warning=" 枚のピクチャでrepeat_first_field(プルダウン)が使われています"
 
 # fixture | the container it is in
 fixtures=(
