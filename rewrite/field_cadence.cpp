@@ -38,18 +38,22 @@ bool RatioWithin(RateFraction from, RateFraction to, uint64_t most_numerator,
 }
 
 // Whether the longer pictures (base + 1) come at intervals of two neighbouring lengths only,
-// at least two of them: the mark of a cadence planned from a steady ratio.
+// at least two of them, from the start to the end: the mark of a cadence planned from a steady
+// ratio. A run without them longer than the intervals (a film joined to video) is none.
 bool SpreadEvenly(const std::vector<uint8_t>& counts, uint8_t base) {
   std::vector<size_t> gaps;
+  std::optional<size_t> first;
   std::optional<size_t> previous;
   for (size_t i = 0; i < counts.size(); ++i) {
     if (counts[i] != base + 1) continue;
     if (previous) gaps.push_back(i - *previous);
+    if (!first) first = i;
     previous = i;
   }
   if (gaps.empty()) return false;
   const auto [shortest, longest] = std::minmax_element(gaps.begin(), gaps.end());
-  return *shortest >= 2 && *longest - *shortest <= 1;
+  return *shortest >= 2 && *longest - *shortest <= 1 && *first < *longest &&
+         counts.size() - *previous <= *longest;
 }
 
 }  // namespace

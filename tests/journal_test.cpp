@@ -8,8 +8,10 @@
 
 #include "platform/errors.h"
 #include "platform/power_cut.h"
+#include "rewrite/change_frame_rate.h"
 #include "rewrite/journaled_operation.h"
 #include "rewrite/pulldown_plan.h"
+#include "rewrite/restore.h"
 #include "rewrite/undo_journal.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/stream_builder.h"
@@ -151,6 +153,42 @@ TEST(AJournaledOperation, stacksAndUndoesNewestFirstOrAll) {
   EXPECT_EQ(ReadFile(film.path), film.original);
   EXPECT_FALSE(std::filesystem::exists(UndoJournal::PathFor(film.path)));
   EXPECT_EQ(UndoOperations(form, film.path, false), UndoEnd::kNothingToUndo);
+}
+
+// The restore file knows only the byte a conversion replaced: a restore under a pulldown made
+// after the conversion would declare the old rate under the new repeat flags, and leave a
+// journal that no longer fits. It is refused, naming what to undo, with nothing changed; a
+// pulldown made before the conversion is no obstacle.
+TEST(ARestore, isRefusedWhileTheJournalHoldsALaterChangeOfItsPositions) {
+  Film film;
+  FakeMainWindow form;
+  form.current_path = film.path;
+  form.ChooseRate(4);
+  ASSERT_EQ(ChangeFrameRate(form, film.path), ChangeOutcome::kConverted);
+  ASSERT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
+  ASSERT_EQ(Pulldown(form, film.path), JournaledEnd::kDone);
+  const Bytes pulled = ReadFile(film.path);
+  try {
+    RestoreFrameRate(form);
+    ADD_FAILURE() << "not refused";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("「pulldown --to 29.97」"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFile(film.path), pulled);
+  ASSERT_EQ(UndoOperations(form, film.path, false), UndoEnd::kUndone);
+  EXPECT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
+  EXPECT_EQ(ReadFile(film.path), film.original);
+
+  // Pulldown first, then a conversion: the restore gives the pulldown back, and undo the film.
+  std::filesystem::remove(film.dir.File("film(fps).ini"));
+  ASSERT_EQ(Pulldown(form, film.path), JournaledEnd::kDone);
+  form.ChooseRate(3);
+  form.ClearOffsetList();  // as Run does
+  ASSERT_EQ(ChangeFrameRate(form, film.path), ChangeOutcome::kConverted);
+  EXPECT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
+  EXPECT_EQ(ReadFile(film.path), pulled);
+  EXPECT_EQ(UndoOperations(form, film.path, false), UndoEnd::kUndone);
+  EXPECT_EQ(ReadFile(film.path), film.original);
 }
 
 TEST(AnUndo, writesNothingWhereTheVideoNoLongerHoldsTheRecordedValue) {

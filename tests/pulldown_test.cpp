@@ -2,9 +2,12 @@
 // display order, the headers that change with them, and every stream they refuse, with why.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "mpeg/picture_coding_extension.h"
 #include "platform/errors.h"
 #include "rewrite/pulldown_plan.h"
+#include "rewrite/rate_fraction.h"
 #include "rewrite/stream_report.h"
 #include "tests/support/stream_builder.h"
 
@@ -182,6 +185,189 @@ TEST(TheTimeCodePlanner, countsAtTheDeclaredRateFromTheFirstOrTheChosenLabel) {
   EXPECT_THROW(PlanTimeCodeRewrite(off.report, off.layout,
                                    {DropFrame::kAuto, mpeg::TimeCode{false, 0, 0, 0, 25}}),
                platform::Error);
+}
+
+// A 24 fps film stays 24 fps through pulldown to 25 and back: 24 and 23.976 lie 0.1 % apart, and
+// the rate the fields imply must be the nearest, not the first within reach.
+TEST(ThePulldownPlanner, givesA24FpsFilmBackAs24) {
+  StreamBuilder builder;
+  builder.Sequence(2).Film(2, 12);
+  const Analysed film = Analyse(builder.bytes());
+  ASSERT_TRUE(film.report.plays_at);
+  EXPECT_EQ(RateNameNear(*film.report.plays_at), "24fps");
+  const Bytes pulled = Applied(builder.bytes(), PlanPulldown(film.report, film.layout, To(3)));
+  const Analysed at25 = Analyse(pulled);
+  EXPECT_EQ(at25.report.cadence, "even");  // one field repeated in twelve
+  EXPECT_EQ(RateNameNear(*at25.report.plays_at), "24fps");
+  EXPECT_EQ(Applied(pulled, PlanPulldownRemoval(at25.report, at25.layout, {}, {})),
+            builder.bytes());
+}
+
+// Film joined to interlaced video: the video's pictures keep the order of their fields, which is
+// the order they were taken in; the film's frames take the video's parity so that the fields
+// alternate across the join.
+TEST(ThePulldownPlanner, keepsTheFieldOrderOfInterlacedPicturesWhenItRemovesPulldown) {
+  StreamBuilder builder;
+  builder.Sequence(4, true, false).Gop();
+  builder.Picture({.temporal_reference = 0, .top_field_first = true, .repeat_first_field = true});
+  builder.Picture({.temporal_reference = 1});
+  builder.Picture({.temporal_reference = 2, .repeat_first_field = true});
+  builder.Picture({.temporal_reference = 3, .top_field_first = true});
+  builder.Gop({false, 0, 0, 0, 5});
+  for (int reference = 0; reference < 3; ++reference) {
+    builder.Picture({.temporal_reference = reference, .progressive_frame = false});
+  }
+  const Analysed hybrid = Analyse(builder.bytes());
+  const Bytes removed =
+      Applied(builder.bytes(), PlanPulldownRemoval(hybrid.report, hybrid.layout, 1, {}));
+  EXPECT_EQ(Flags(removed), "B2 B2 B2 B2 B2 B2 B2 ");
+  EXPECT_EQ(Analyse(removed).report.progressive_sequence, false);
+
+  // Top field first video, and video both ways: each interlaced picture keeps its own.
+  StreamBuilder both;
+  both.Sequence(4, true, false).Gop();
+  both.Picture({.temporal_reference = 0, .progressive_frame = false, .top_field_first = true});
+  both.Picture({.temporal_reference = 1, .top_field_first = true, .repeat_first_field = true});
+  both.Picture({.temporal_reference = 2, .progressive_frame = false});
+  both.Picture({.temporal_reference = 3});
+  const Analysed mixed = Analyse(both.bytes());
+  EXPECT_EQ(Flags(Applied(both.bytes(), PlanPulldownRemoval(mixed.report, mixed.layout, 4, {}))),
+            "T2 T2 B2 B2 ");
+}
+
+// At 50 and 59.94 a sequence is progressive and pulldown repeats frames: repeat_first_field
+// doubles a frame, with top_field_first triples it.
+TEST(ThePulldownPlanner, repeatsWholeFramesAt50And59_94) {
+  StreamBuilder builder;
+  builder.Sequence(1).Film(2, 4);
+  const Analysed film = Analyse(builder.bytes());
+  const Bytes pulled = Applied(builder.bytes(), PlanPulldown(film.report, film.layout, To(7)));
+  const Analysed at5994 = Analyse(pulled);
+  EXPECT_EQ(at5994.report.first_header->rate_code, 7);
+  EXPECT_EQ(at5994.report.progressive_sequence, true);
+  EXPECT_EQ(Flags(pulled), "T6 B4 T6 B4 T6 B4 T6 B4 ");  // 3 and 2 frames
+  EXPECT_EQ(at5994.report.cadence, "3:2");
+  EXPECT_TRUE(at5994.report.cadence_in_frames);
+  EXPECT_NEAR(*at5994.report.plays_at, 24000.0 / 1001, 1e-6);
+  EXPECT_EQ(at5994.report.time_codes_continuous, true);
+  EXPECT_EQ(Applied(pulled, PlanPulldownRemoval(at5994.report, at5994.layout, {}, {})),
+            builder.bytes());
+
+  StreamBuilder fifty;
+  fifty.Sequence(6).Film(1, 10, 50);
+  const Analysed at50 = Analyse(fifty.bytes());
+  EXPECT_EQ(Flags(Applied(fifty.bytes(), PlanPulldown(at50.report, at50.layout, To(7)))),
+            "B4 B2 B2 B2 B2 B4 B2 B2 B2 B2 ");
+}
+
+// A file that begins with an open GOP: its leading B pictures predict from a picture before the
+// file, and no decoder shows them. The cadence starts with the first picture shown.
+TEST(ThePulldownPlanner, startsTheCadenceWithTheFirstPictureShown) {
+  StreamBuilder builder;
+  builder.Sequence(1).Gop({}, false);
+  builder.Picture({.temporal_reference = 2, .coding_type = 1});
+  builder.Picture({.temporal_reference = 0, .coding_type = 3});
+  builder.Picture({.temporal_reference = 1, .coding_type = 3});
+  builder.Picture({.temporal_reference = 5, .coding_type = 2});
+  builder.Picture({.temporal_reference = 3, .coding_type = 3});
+  builder.Picture({.temporal_reference = 4, .coding_type = 3});
+  const Analysed open = Analyse(builder.bytes());
+  EXPECT_EQ(open.layout.LeadingUndecodable(open.layout.DisplayOrder()), 2u);
+  const Bytes pulled = Applied(builder.bytes(), PlanPulldown(open.report, open.layout, To(4)));
+  EXPECT_EQ(Flags(pulled), "T2 T2 T3 B2 B3 T2 ");
+  EXPECT_EQ(Analyse(pulled).report.cadence, "3:2");
+}
+
+// Nothing to change is said, and nothing is written: pulldown at the pictures' own rate, removal
+// where no field repeats.
+TEST(ThePulldownPlanner, writesNothingWhenNothingRepeats) {
+  StreamBuilder ntsc;
+  ntsc.Sequence(4).Film(2, 6, 30);
+  const Analysed progressive = Analyse(ntsc.bytes());
+  const OperationPlan same_rate = PlanPulldown(progressive.report, progressive.layout, To(4));
+  EXPECT_TRUE(same_rate.changes.empty());
+  EXPECT_NE(same_rate.nothing_text.find("繰り返すフィールドはありません"), std::string::npos);
+  for (const std::optional<int> to : {std::optional<int>(), std::optional<int>(1)}) {
+    const OperationPlan removal =
+        PlanPulldownRemoval(progressive.report, progressive.layout, to, {});
+    EXPECT_TRUE(removal.changes.empty());
+    EXPECT_NE(removal.nothing_text.find("繰り返しているピクチャはありません"), std::string::npos);
+  }
+}
+
+// A file joined from parts of different rates is refused by every operation, naming where the
+// rate changes; info tells the changes and does not judge one rate for the whole.
+TEST(TheJournaledPlanners, refuseAFileWhoseDeclaredRateChanges) {
+  StreamBuilder builder;
+  builder.Sequence(1).Film(1, 4).Sequence(3).Film(1, 4, 25);
+  const Analysed mixed = Analyse(builder.bytes());
+  ASSERT_EQ(mixed.report.rate_changes.size(), 1u);
+  const uint64_t where = mixed.report.rate_changes[0].position;
+  EXPECT_EQ(mixed.report.plays_at, std::nullopt);
+  EXPECT_EQ(mixed.report.time_codes_continuous, std::nullopt);
+  const std::function<void()> operations[] = {
+      [&] { PlanPulldown(mixed.report, mixed.layout, To(4)); },
+      [&] { PlanPulldownRemoval(mixed.report, mixed.layout, 1, {}); },
+      [&] { PlanTimeCodeRewrite(mixed.report, mixed.layout, {}); },
+  };
+  for (const auto& operation : operations) {
+    try {
+      operation();
+      ADD_FAILURE() << "not refused";
+    } catch (const platform::Error& e) {
+      EXPECT_NE(
+          std::string(e.what()).find("位置 " + std::to_string(where) + " で 23.976fps から 25fps"),
+          std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+// Auto keeps the stream's own counting while its rate stays; a new rate gets drop-frame labels
+// where it allows them.
+TEST(TheTimeCodePlanner, keepsTheStreamsOwnCountingWhileTheRateStays) {
+  StreamBuilder ntsc;
+  ntsc.Sequence(4).Film(40, 60, 30);  // non-drop labels across the first minute
+  const Analysed non_drop = Analyse(ntsc.bytes());
+  EXPECT_TRUE(PlanTimeCodeRewrite(non_drop.report, non_drop.layout, {}).changes.empty());
+  const Analysed dropped = Analyse(Applied(
+      ntsc.bytes(), PlanTimeCodeRewrite(non_drop.report, non_drop.layout, {DropFrame::kOn, {}})));
+  EXPECT_EQ(dropped.layout.gops[30].header.time_code, (mpeg::TimeCode{true, 0, 1, 0, 2}));
+
+  StreamBuilder film;
+  film.Sequence(1).Film(2, 4);
+  const Analysed at_film = Analyse(film.bytes());
+  const Analysed pulled =
+      Analyse(Applied(film.bytes(), PlanPulldown(at_film.report, at_film.layout, To(4))));
+  EXPECT_TRUE(pulled.layout.gops[0].header.time_code.drop_frame);
+}
+
+// A start label the counting cannot reach says why: drop-frame skips the first labels of most
+// minutes; a label chosen is not blamed on the stream.
+TEST(TheTimeCodePlanner, saysWhyAStartLabelCannotBeCounted) {
+  StreamBuilder ntsc;
+  ntsc.Sequence(4).Film(2, 6, 30);
+  const Analysed stream = Analyse(ntsc.bytes());
+  const struct {
+    TimeCodeOptions options;
+    const char* reason;
+    const char* not_said;
+  } cases[] = {
+      {{DropFrame::kOn, mpeg::TimeCode{true, 0, 1, 0, 0}}, "00 から 01 を飛ばします", "--start"},
+      {{DropFrame::kOn, mpeg::TimeCode{true, 0, 1, 0, 1}}, "00 から 01 を飛ばします", "--start"},
+      {{DropFrame::kOff, mpeg::TimeCode{false, 0, 0, 0, 30}},
+       "開始タイムコード 00:00:00:30",
+       "--start"},
+  };
+  for (const auto& c : cases) {
+    try {
+      PlanTimeCodeRewrite(stream.report, stream.layout, c.options);
+      ADD_FAILURE() << "not refused: " << c.reason;
+    } catch (const platform::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find(c.not_said), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

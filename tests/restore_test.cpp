@@ -120,6 +120,29 @@ TEST(TheRestore, stopsAtABadLineWithTheLinesBeforeItRestored) {
   }
 }
 
+// A conversion writes one byte at every position, and one cut short leaves the old byte at
+// some: that restores. A third value was written by something else since, and is refused with
+// nothing changed.
+TEST(TheRestore, refusesPositionsThatNoLongerHoldWhatTheConversionWrote) {
+  {
+    RestoreSetup setup("20\r\n7\r\n907\r\n999\r\n");
+    WriteFile(setup.video, setup.With({{907, 0x14}}));  // the conversion was cut short
+    EXPECT_EQ(RestoreFrameRate(setup.form), RestoreOutcome::kRestored);
+    EXPECT_EQ(ReadFile(setup.video), setup.With({{7, 0x14}, {907, 0x14}, {999, 0x14}}));
+  }
+  RestoreSetup setup("20\r\n7\r\n907\r\n999\r\n");
+  const Bytes edited = setup.With({{907, 0x35}});
+  WriteFile(setup.video, edited);
+  try {
+    RestoreFrameRate(setup.form);
+    ADD_FAILURE() << "not refused";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("位置 907 のバイトは 0x35"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(ReadFile(setup.video), edited);
+}
+
 TEST(TheRestore, doesNothingWithoutACurrentFileAndTellsWhenNoRestoreFileIsThere) {
   RestoreSetup s("20\r\n7\r\n");
   s.form.current_path = "";

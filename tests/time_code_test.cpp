@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 
 #include "rewrite/field_cadence.h"
 #include "rewrite/time_code_counting.h"
@@ -134,9 +135,55 @@ TEST(FieldCadence, namesWhatTheFlagsMake) {
       {{3, 3, 2}, "irregular"},
       {{2, 2, 2, 3, 2, 2}, "irregular"},
       {{3}, "irregular"},
-      {{1, 1, 1, 1}, "irregular"},  // field pictures
+      {{1, 1, 1, 1}, "irregular"},                           // field pictures
+      {{3, 2, 2, 2, 2, 2, 3, 2, 2, 2, 2, 2, 3, 2}, "even"},  // 24 -> 25 over short GOPs
+      {{2, 2, 3, 2, 2, 2, 3, 2, 2, 3, 2, 2}, "even"},        // two intervals, one apart
+      {{3, 2, 2, 3, 2, 2, 2, 2, 3}, "irregular"},            // intervals of 3 and 5
+      {{3, 2, 3, 2, 3, 2, 2, 2, 2, 2, 2, 2}, "irregular"},   // film joined to video
+      {{2, 2, 2, 2, 2, 2, 3, 2, 3, 2, 3, 2}, "irregular"},   // video joined to film
   };
   for (const auto& [fields, name] : cases) EXPECT_EQ(CadenceName(fields), name) << Pattern(fields);
+
+  // In a progressive sequence the flags repeat frames: a picture without repeats is one frame.
+  const std::pair<std::vector<uint8_t>, const char*> frames[] = {
+      {{1, 1, 1}, "none"},
+      {{3, 2, 3, 2, 3}, "3:2"},                     // 23.976 -> 59.94
+      {{2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2}, "even"},  // 50 -> 59.94
+      {{2, 2, 2, 2}, "irregular"},
+  };
+  for (const auto& [counts, name] : frames) {
+    EXPECT_EQ(CadenceName(counts, 1), name) << Pattern(counts);
+  }
+}
+
+TEST(FrameCadence, repeatsWholeFramesUpToThreeTimes) {
+  EXPECT_EQ(Pattern(PlanFrameCounts(6, kFilm, kNtscDouble)), "323232");
+  EXPECT_EQ(Pattern(PlanFrameCounts(10, k50, kNtscDouble)), "2111121111");
+  EXPECT_EQ(Pattern(PlanFrameCounts(4, k24, {72, 1})), "3333");
+  EXPECT_TRUE(IsFrameRepeatRatio(kFilm, kNtscDouble));
+  EXPECT_TRUE(IsFrameRepeatRatio(k24, {72, 1}));  // exactly 3
+  EXPECT_FALSE(IsFrameRepeatRatio(k24, {73, 1}));
+  EXPECT_FALSE(IsFrameRepeatRatio(kNtscDouble, k50));  // slower
+}
+
+// The rate a measured frequency is named by: the nearest of the seven within 0.1 %. 24 and
+// 24000/1001 lie exactly 0.1 % apart, so either lies within reach of the other.
+TEST(RateCodeNear, takesTheNearestRateNotTheFirstWithinReach) {
+  const std::pair<double, std::optional<int>> cases[] = {
+      {24.0, 2},
+      {24000.0 / 1001, 1},
+      {23.99, 2},
+      {23.98, 1},
+      {25.0, 3},
+      {29.97, 4},
+      {29.99, 5},
+      {59.94, 7},
+      {50.02, 6},
+      {26.0, std::nullopt},
+      {14.985, std::nullopt},
+      {60.0, std::nullopt},
+  };
+  for (const auto& [rate, code] : cases) EXPECT_EQ(RateCodeNear(rate), code) << rate;
 }
 
 }  // namespace
