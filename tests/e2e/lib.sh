@@ -32,6 +32,23 @@ probe_rate() {
     head -n1 | tr -d ',\r'
 }
 
+# encode SIZE RATE SECONDS OUT [FFMPEG OPTIONS...]: MPEG-2 video by ffmpeg, GOPs of 12 with B
+# pictures.
+encode() {
+  local size=$1 rate=$2 seconds=$3 out=$4
+  shift 4
+  ffmpeg -hide_banner -loglevel error -f lavfi -i "testsrc=size=$size:rate=$rate:duration=$seconds" \
+    -c:v mpeg2video -g 12 -bf 2 -b:v 1M "$@" -f mpeg2video "$out"
+}
+
+# mjpeg SIZE RATE SECONDS OUT [MPEG2ENC OPTIONS...]: MPEG-2 video by mjpegtools' mpeg2enc.
+mjpeg() {
+  local size=$1 rate=$2 seconds=$3 out=$4
+  shift 4
+  ffmpeg -hide_banner -loglevel error -f lavfi -i "testsrc=size=$size:rate=$rate:duration=$seconds" \
+    -pix_fmt yuv420p -f yuv4mpegpipe - | mpeg2enc -v 0 -f 3 -b 1500 -a 2 "$@" -o "$out" 2>/dev/null
+}
+
 finish() {
   echo "$((checks - failures)) passed, $failures failed"
   [ "$failures" -eq 0 ]

@@ -107,6 +107,48 @@ for original in "$FIXTURES"/*.m2v "$FIXTURES"/*.m1v "$FIXTURES"/*.mpg; do
   checks=$((checks + 1))
 done
 
+# Streams that pulldown and time codes must handle with care, made here: 24 fps film, film
+# joined to interlaced video, two rates in one file, 50p, a file that begins with an open GOP;
+# and a restore refused under a later pulldown, and nothing to undo.
+streams="$work/streams"
+mkdir -p "$streams"
+encode 352x240 24 1 "$streams/film24.m2v"
+mjpeg 352x480 24000/1001 1 "$streams/tele.m2v" -p
+encode 352x480 30000/1001 1 "$streams/bff.m2v" -flags +ilme+ildct -top 0 -aspect 4:3
+cat "$streams/tele.m2v" "$streams/bff.m2v" >"$streams/hybrid.m2v"
+encode 352x240 24000/1001 1 "$streams/film.m2v"
+encode 352x240 25 1 "$streams/pal.m2v"
+cat "$streams/film.m2v" "$streams/pal.m2v" >"$streams/mixed.m2v"
+encode 320x176 50 1 "$streams/p50.m2v"
+encode 352x240 24000/1001 2 "$streams/long.m2v"
+second=$(LC_ALL=C grep -obUaP '\x00\x00\x01\xb3' "$streams/long.m2v" | sed -n 2p | cut -d: -f1)
+tail -c +$((second + 1)) "$streams/long.m2v" >"$streams/open.m2v"
+for case in "film24.m2v:pulldown --to 25" "film24.m2v:pulldown --to 59.94" \
+  "hybrid.m2v:pulldown --remove --to 23.976" "mixed.m2v:pulldown --to 29.97" \
+  "mixed.m2v:timecodes" "p50.m2v:pulldown --to 59.94" "open.m2v:pulldown --to 29.97"; do
+  name=${case%%:*}
+  place "$streams/$name" "$name"
+  # shellcheck disable=SC2086
+  both "$name: ${case#*:}" ${case#*:} "$name"
+  both "$name: info --json after ${case#*:}" info --json "$name"
+  same_files "$name: ${case#*:}" "$name" "$name.tolva-undo"
+  both "$name: pulldown --remove after ${case#*:}" pulldown --remove "$name"
+  same_files "$name: pulldown --remove after ${case#*:}" "$name" "$name.tolva-undo"
+  both "$name: undo --all" undo --all "$name"
+  cmp -s "$streams/$name" "$work/windows/$name" || fail "$name: undo did not give the original"
+  checks=$((checks + 1))
+done
+place "$streams/film.m2v" film.m2v
+both "restore under pulldown: convert" convert --rate 29.97 film.m2v
+both "restore under pulldown: restore" restore film.m2v
+both "restore under pulldown: pulldown" pulldown --to 29.97 film.m2v
+both "restore under pulldown: refused" restore film.m2v
+same_files "restore under pulldown: untouched" film.m2v film.m2v.tolva-undo
+both "restore under pulldown: undo" undo film.m2v
+both "nothing to undo" undo film.m2v
+expect_eq "nothing to undo: told on standard error by tolva-cli.exe" \
+  "$(printf 'status 1\n\n--\n取り消す操作はありません')" "$(run windows undo film.m2v)"
+
 # A name in Japanese with a blank, several files at once, one of them missing.
 m2v=$(ls "$FIXTURES"/*.m2v | head -n1)
 place "$m2v" "映画 第1話.m2v"
