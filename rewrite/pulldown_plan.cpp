@@ -37,8 +37,12 @@ void RequireElementaryStream(const StreamReport& report, const StreamLayout& lay
 // What pulldown flags need: MPEG-2 frame pictures, each with its picture coding extension.
 void RequirePulldownFlags(const StreamReport& report, const StreamLayout& layout) {
   if (report.mpeg != 2) throw Error(Tr("MPEG-1 のストリームにはプルダウンのフラグがありません"));
-  if (report.frame_rate_extension &&
-      (report.frame_rate_extension->n != 0 || report.frame_rate_extension->d != 0)) {
+  // Every sequence's extension, not the first one's alone: a later part may differ.
+  if (std::any_of(layout.sequence_extensions.begin(), layout.sequence_extensions.end(),
+                  [](const LayoutSequenceExtension& s) {
+                    return s.extension.frame_rate_extension_n != 0 ||
+                           s.extension.frame_rate_extension_d != 0;
+                  })) {
     throw Error(Tr("frame_rate_extension が 0 ではないストリームは変更できません"));
   }
   if (layout.pictures.empty()) throw Error(Tr("ピクチャがありません"));
