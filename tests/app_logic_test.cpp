@@ -2,6 +2,8 @@
 // main window's logic driven through a window that records what the toolkit was asked to do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -334,6 +336,34 @@ TEST(ThePulldownWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
   EXPECT_EQ(form.States().apply.reason, cannot_open);
   EXPECT_EQ(form.States().run.reason, cannot_open);
   EXPECT_TRUE(form.calls.empty());
+}
+
+// The same by clicks: a conversion and its restore in the main window, pulldown in the second,
+// then Restore again is refused with the error report and nothing changed.
+TEST(ThePulldownWindowLogic, hasTheMainWindowsRestoreRefusedUnderItsPulldown) {
+  TempDir dir;
+  RecordingForm main;
+  main.current_path = dir.File("movie.m2v");
+  StreamBuilder film24;
+  film24.Sequence(2).Film(2, 6);
+  WriteFile(main.current_path, film24.bytes());
+  main.Dispatch([&] { main.Button2Click(); });  // to 23.976
+  main.Dispatch([&] { main.Button3Click(); });
+  ASSERT_EQ(ReadFile(main.current_path), film24.bytes());
+  RecordingPulldownForm form(main);
+  form.choices = Choose(app::PulldownOperation::kApply);
+  form.FormShow();
+  form.Click(&app::PulldownForm::RunClick);
+  const Bytes pulled = ReadFile(main.current_path);
+  ASSERT_NE(pulled, film24.bytes());
+  main.calls.clear();
+  main.Dispatch([&] { main.Button3Click(); });
+  ASSERT_FALSE(main.calls.empty());
+  const auto report = std::find_if(main.calls.begin(), main.calls.end(),
+                                   [](const std::string& c) { return c.starts_with("error "); });
+  ASSERT_NE(report, main.calls.end());
+  EXPECT_NE(report->find("pulldown --to 29.97"), std::string::npos) << *report;
+  EXPECT_EQ(ReadFile(main.current_path), pulled);
 }
 
 // Run in either window waits for the other's operation; a window that changed the file has the
