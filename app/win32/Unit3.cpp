@@ -383,6 +383,17 @@ void TForm3::OnCommand(int id, int code) {
     case kApplyId:
     case kRemoveId:
     case kTimeCodesId:
+      // The automatic radio buttons leave a disabled sibling checked (the dialog manager skips
+      // disabled controls), and an operation the file can no longer take is disabled while it
+      // may still be the checked one: the one clicked is made the only one checked.
+      if (code == BN_CLICKED) {
+        for (HWND radio : {ApplyRadio, RemoveRadio, TimeCodesRadio}) {
+          const bool clicked = ::GetDlgCtrlID(radio) == id;
+          ::SendMessageW(radio, BM_SETCHECK, clicked ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+        Dispatch([this] { ChoicesChanged(); });
+      }
+      break;
     case kTopFirstId:
     case kBottomFirstId:
       if (code == BN_CLICKED) Dispatch([this] { ChoicesChanged(); });
