@@ -128,10 +128,18 @@ bool StreamLayout::progressive_sequence() const {
 }
 
 std::vector<uint8_t> StreamLayout::FieldsShown() const {
-  const bool progressive = progressive_sequence();
   std::vector<uint8_t> fields;
   fields.reserve(pictures.size());
+  // Each picture is read by the sequence extension before it: a file joined from a progressive
+  // and an interlaced part repeats frames in one and fields in the other.
+  size_t extension = 0;
   for (const LayoutPicture& picture : pictures) {
+    while (extension + 1 < sequence_extensions.size() &&
+           sequence_extensions[extension + 1].stored.position < picture.stored.position) {
+      ++extension;
+    }
+    const bool progressive = !sequence_extensions.empty() &&
+                             sequence_extensions[extension].extension.progressive_sequence;
     if (!picture.coding) {
       fields.push_back(2);
     } else if (picture.coding->picture_structure !=

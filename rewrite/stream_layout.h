@@ -90,8 +90,9 @@ struct StreamLayout {
   // The first sequence extension's progressive_sequence; false for MPEG-1.
   bool progressive_sequence() const;
   // The fields each picture shows as its flags stand, by index into `pictures`: 2, or 3 with
-  // repeat_first_field; a field picture is one field; in a progressive sequence a repeated
-  // frame shows as 4 fields, a tripled one as 6. MPEG-1 pictures are 2.
+  // repeat_first_field; a field picture is one field; in a progressive sequence (as the
+  // sequence extension before the picture says) a repeated frame shows as 4 fields, a tripled
+  // one as 6. MPEG-1 pictures are 2.
   std::vector<uint8_t> FieldsShown() const;
 };
 

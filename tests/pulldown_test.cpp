@@ -253,6 +253,15 @@ TEST(ThePulldownPlanner, repeatsWholeFramesAt50And59_94) {
   EXPECT_EQ(Applied(pulled, PlanPulldownRemoval(at5994.report, at5994.layout, {}, {})),
             builder.bytes());
 
+  // Each picture is read by its own sequence: a progressive part repeats frames, an interlaced
+  // part joined to it fields.
+  StreamBuilder joined;
+  joined.Sequence(7).Gop().Picture({.top_field_first = true, .repeat_first_field = true});
+  joined.Sequence(7, true, false)
+      .Gop()
+      .Picture({.top_field_first = true, .repeat_first_field = true});
+  EXPECT_EQ(Analyse(joined.bytes()).layout.FieldsShown(), (std::vector<uint8_t>{6, 3}));
+
   StreamBuilder fifty;
   fifty.Sequence(6).Film(1, 10, 50);
   const Analysed at50 = Analyse(fifty.bytes());
