@@ -1,18 +1,14 @@
 #include "app/main_form.h"
 
-#include <exception>
-
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/frame_rate_table.h"
 #include "rewrite/restore.h"
 
 namespace tolva::app {
 
-MainForm::MainForm() {
+MainForm::MainForm() : OperationWindow(slot_) {
   // The main window's own operations enable and disable its buttons themselves.
-  slot_.Listen([this](bool busy, const void* holder) {
-    if (holder != this) EnableOperationButtons(!busy);
-  });
+  ListenToOtherOperations([this](bool busy) { EnableOperationButtons(!busy); });
 }
 
 void MainForm::SetPanelText(int panel, const std::string& text) {
@@ -26,8 +22,21 @@ bool MainForm::IsRateChecked(int code) const {
   return IsChoosableRate(code) && IsRateButtonChecked(code);
 }
 
+void MainForm::SetCurrentFile(const std::string& path) {
+  ShowCurrentFile(path);
+  for (const std::function<void()>& listener : file_listeners_) listener();
+}
+
+void MainForm::ListenToCurrentFile(std::function<void()> listener) {
+  file_listeners_.push_back(std::move(listener));
+}
+
+void MainForm::PulldownTimeCodesClick() {
+  if (open_edit_window_) open_edit_window_();
+}
+
 void MainForm::Button2Click() {
-  if (slot_.Busy()) return;
+  if (AnyOperationRuns()) return;
   ClearOffsetList();
   SetPanelText(0, "");
   SetPanelText(1, "");
@@ -38,44 +47,35 @@ void MainForm::Button2Click() {
 }
 
 void MainForm::Button3Click() {
-  if (slot_.Busy()) return;
+  if (AnyOperationRuns()) return;
   RunExclusively(OperationButton::kRestore, [this] { RestoreFrameRate(*this); });
 }
 
 void MainForm::RunExclusively(OperationButton started_by, const std::function<void()>& operation) {
   // Run and Restore stay disabled while either runs: the offset list belongs to one operation.
-  if (!slot_.Take(this)) return;
-  operation_running_ = true;
-  EnableOperationButtons(false);
-  struct End {
-    MainForm* form;
-    OperationButton started_by;
-    ~End() {
-      form->DropQueuedInput();
-      form->slot_.Free();
-      form->operation_running_ = false;
-      form->EnableOperationButtons(true);
-      form->FocusOperationButton(started_by);
-    }
-  } end{this, started_by};
-  operation();
+  RunHoldingSlot(
+      QueuedInput::kDropped,
+      [&] {
+        operation_running_ = true;
+        EnableOperationButtons(false);
+        operation();
+      },
+      [&] {
+        operation_running_ = false;
+        EnableOperationButtons(true);
+        FocusOperationButton(started_by);
+      });
 }
 
 void MainForm::Dispatch(const std::function<void()>& handler) {
-  ++dispatch_depth_;
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ShowErrorReport(e.what());
-  }
-  --dispatch_depth_;
+  RunHandler(handler);
   CloseIfAsked();
 }
 
 void MainForm::CloseIfAsked() {
   // A close asked for during an operation ends the program now that it is over, its messages
   // and error report shown.
-  if (dispatch_depth_ == 0 && close_requested_ && !slot_.Busy()) {
+  if (!InHandler() && close_requested_ && !AnyOperationRuns()) {
     close_requested_ = false;
     CloseNow();
   }
@@ -83,7 +83,7 @@ void MainForm::CloseIfAsked() {
 
 bool MainForm::FormCloseQuery() {
   // An operation is never cut short: the window stays until it has ended.
-  if (!slot_.Busy()) return true;
+  if (!AnyOperationRuns()) return true;
   close_requested_ = true;
   return false;
 }

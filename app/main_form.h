@@ -1,13 +1,16 @@
 // The main window's logic that does not depend on a toolkit: the Run and Restore handlers, one
-// operation at a time, the error report of a handler, closing deferred until an operation has
-// ended, and the offset list. The Qt and the Win32 TForm1 derive from it and supply only what
-// is their toolkit's: the controls, the message boxes, the event queue.
+// operation at a time, closing deferred until an operation has ended, the offset list, and the
+// current file, whose changes other windows hear. The Qt and the Win32 TForm1 derive from it and
+// supply only what is their toolkit's: the controls, the message boxes, the event queue.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/operation_slot.h"
+#include "app/operation_window.h"
 #include "rewrite/offset_list.h"
 
 namespace tolva::app {
@@ -15,7 +18,7 @@ namespace tolva::app {
 // The buttons that start an operation.
 enum class OperationButton { kRun, kRestore };
 
-class MainForm : public OffsetListWindow {
+class MainForm : public OffsetListWindow, public OperationWindow {
  public:
   // The offset list, as the window's design names it; never shown.
   OffsetList& ListBox1 = offsets;
@@ -28,6 +31,16 @@ class MainForm : public OffsetListWindow {
   // rate). Restore: writes the original bytes back. Neither starts while an operation runs.
   void Button2Click();
   void Button3Click();
+  // The menu item プルダウン/タイムコード: shows the window that edits the current file's
+  // pulldown and time codes, through what that window has set here.
+  void PulldownTimeCodesClick();
+  void SetEditWindowOpener(std::function<void()> open) { open_edit_window_ = std::move(open); }
+
+  // Makes `path` the current file, as Browse and a drop on either window do, and tells the
+  // listeners.
+  void SetCurrentFile(const std::string& path);
+  // `listener` hears that the current file has changed.
+  void ListenToCurrentFile(std::function<void()> listener);
 
   // Runs a handler; an error that escapes it is shown in the error report. When the outermost
   // one returns and a close was asked for during an operation, the window closes now.
@@ -43,10 +56,6 @@ class MainForm : public OffsetListWindow {
   // Another window's handler has returned: a close asked for during its operation happens now.
   void CloseIfAsked();
 
-  // The message box of an error: caption "Tolva", stop icon, one OK button, and the error's
-  // text with the full-stop rule.
-  virtual void ShowErrorReport(const std::string& message) = 0;
-
   // Panel 0, or 1 for any other number; a text equal to the one shown is not set again, so
   // that a status bar is not repainted once a pass for nothing.
   void SetPanelText(int panel, const std::string& text) final;
@@ -56,15 +65,14 @@ class MainForm : public OffsetListWindow {
  protected:
   ~MainForm() override = default;
 
+  // Shows `path` as the current file, where CurrentPath reads it back.
+  virtual void ShowCurrentFile(const std::string& path) = 0;
   // Shows `text` in status panel 0 or 1.
   virtual void ShowPanelText(int panel, const std::string& text) = 0;
   // Whether the radio button of code 1..7 is the selected one.
   virtual bool IsRateButtonChecked(int code) const = 0;
   // Enables or disables Run and Restore together.
   virtual void EnableOperationButtons(bool enabled) = 0;
-  // Handles or removes the input that waited while the operation handled no events, with Run
-  // and Restore still disabled, so that none of it starts another operation.
-  virtual void DropQueuedInput() = 0;
   // Gives the focus back to the button that started the operation (disabling it moved it on).
   virtual void FocusOperationButton(OperationButton button) = 0;
   // Closes the window and ends the program.
@@ -74,10 +82,12 @@ class MainForm : public OffsetListWindow {
   void RunExclusively(OperationButton started_by, const std::function<void()>& operation);
 
   std::string panels_[2];
+  // Bound by OperationWindow before it is made; used only once it is.
   OperationSlot slot_;
+  std::function<void()> open_edit_window_;
+  std::vector<std::function<void()>> file_listeners_;
   bool operation_running_ = false;
   bool close_requested_ = false;
-  int dispatch_depth_ = 0;
 };
 
 }  // namespace tolva::app

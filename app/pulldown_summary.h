@@ -1,6 +1,6 @@
-// What the pulldown and time-code window shows of the current file before anything runs, and
-// which of its operations the file can take, with the reason where it cannot: worked out with no
-// toolkit, from one analysis of the file, by planning each operation without writing anything.
+// What the edit window shows of the current file's pulldown and time codes before anything runs,
+// and which of its operations the file can take, with the reason where it cannot: worked out with
+// no toolkit, from one analysis of the file, by planning each operation without writing anything.
 #pragma once
 
 #include <string>

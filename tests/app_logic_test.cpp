@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_form.h"
 #include "app/main_form.h"
-#include "app/pulldown_form.h"
 #include "app/pulldown_summary.h"
 #include "app/window_command_line.h"
 #include "mpeg/pass_reader.h"
@@ -78,6 +78,7 @@ class RecordingForm : public app::MainForm {
   void ShowPanelText(int panel, const std::string& text) override {
     panel_texts.push_back(std::to_string(panel) + ": " + text);
   }
+  void ShowCurrentFile(const std::string& path) override { current_path = path; }
   bool IsRateButtonChecked(int code) const override { return code == 1; }
   void EnableOperationButtons(bool enabled) override {
     calls.push_back(enabled ? "enable" : "disable");
@@ -130,7 +131,7 @@ TEST(TheMainWindowLogic, reportsAnErrorOnceTheButtonsAreBack) {
   EXPECT_TRUE(form.calls.empty());
 }
 
-// What the pulldown window shows of a file, and which operations it offers, each refused choice
+// What the edit window shows of a file, and which operations it offers, each refused choice
 // with the planner's own reason.
 TEST(ThePulldownSummary, offersWhatTheFileCanTakeAndSaysWhyNotTheRest) {
   const auto summarise = [](const Bytes& bytes, const std::vector<std::string>& journal) {
@@ -165,10 +166,10 @@ TEST(ThePulldownSummary, offersWhatTheFileCanTakeAndSaysWhyNotTheRest) {
   EXPECT_TRUE(old.time_codes.available) << old.time_codes.reason;  // MPEG-1 has GOP time codes
 }
 
-// The pulldown window, its toolkit operations recorded; it works on the main window's file.
-class RecordingPulldownForm : public app::PulldownForm {
+// The edit window, its toolkit operations recorded; it works on the main window's file.
+class RecordingEditForm : public app::EditForm {
  public:
-  using PulldownForm::PulldownForm;
+  using EditForm::EditForm;
   app::PulldownChoices choices;
   std::vector<std::string> calls;
   std::string status;
@@ -181,7 +182,7 @@ class RecordingPulldownForm : public app::PulldownForm {
     if (on_pump) on_pump();
   }
   // Runs a handler as the toolkit would, the choices changed first where a test says so.
-  void Click(void (app::PulldownForm::*handler)()) {
+  void Click(void (app::EditForm::*handler)()) {
     Dispatch([&] { (this->*handler)(); });
   }
 
@@ -194,6 +195,7 @@ class RecordingPulldownForm : public app::PulldownForm {
   void DropQueuedInput() override {}
   void QueueRefresh() override { calls.push_back("refresh queued"); }
   void HideNow() override { calls.push_back("hide"); }
+  void ShowOrRaise() override { calls.push_back("show or raise"); }
 };
 
 Bytes Film() {
@@ -222,7 +224,7 @@ app::PulldownChoices Choose(app::PulldownOperation operation, int to_code = 4,
 
 // Each operation the window offers changes the file, names itself in the journal as the command
 // line would, shows the journal's newest operation, and is undone to the original bytes.
-TEST(ThePulldownWindowLogic, runsEachOperationOnTheMainWindowsFileAndUndoesIt) {
+TEST(TheEditWindowLogic, runsEachOperationOnTheMainWindowsFileAndUndoesIt) {
   using Op = app::PulldownOperation;
   const struct {
     Bytes video;
@@ -241,46 +243,46 @@ TEST(ThePulldownWindowLogic, runsEachOperationOnTheMainWindowsFileAndUndoesIt) {
     RecordingForm main;
     main.current_path = dir.File("movie.m2v");
     WriteFile(main.current_path, c.video);
-    RecordingPulldownForm form(main);
+    RecordingEditForm form(main);
     form.choices = c.choices;
     form.FormShow();
     ASSERT_TRUE(form.States().run.available) << form.States().run.reason;
     EXPECT_FALSE(form.States().undo);
 
-    form.Click(&app::PulldownForm::RunClick);
+    form.Click(&app::EditForm::RunClick);
     EXPECT_NE(ReadFile(main.current_path), c.video);
     EXPECT_EQ(form.calls, std::vector<std::string>{"message 終わりました"});
     EXPECT_EQ(form.SummaryLines().back(), std::string("取り消せる操作: ") + c.journal_text);
     EXPECT_TRUE(form.States().undo);
 
-    form.Click(&app::PulldownForm::UndoLastClick);
+    form.Click(&app::EditForm::UndoLastClick);
     EXPECT_EQ(ReadFile(main.current_path), c.video);
     EXPECT_FALSE(form.States().undo);
   }
 }
 
-TEST(ThePulldownWindowLogic, undoesEveryOperationAtOnce) {
+TEST(TheEditWindowLogic, undoesEveryOperationAtOnce) {
   TempDir dir;
   RecordingForm main;
   main.current_path = dir.File("movie.m2v");
   const Bytes film = Film();
   WriteFile(main.current_path, film);
-  RecordingPulldownForm form(main);
+  RecordingEditForm form(main);
   form.FormShow();
   form.choices = Choose(app::PulldownOperation::kApply);
-  form.Click(&app::PulldownForm::RunClick);
+  form.Click(&app::EditForm::RunClick);
   form.choices = Choose(app::PulldownOperation::kTimeCodes, 4, true, "01:00:00;00");
   form.ChoicesChanged();
-  form.Click(&app::PulldownForm::RunClick);
+  form.Click(&app::EditForm::RunClick);
   EXPECT_EQ(form.SummaryLines().end()[-2], "取り消せる操作: timecodes --start 01:00:00:00");
-  form.Click(&app::PulldownForm::UndoAllClick);
+  form.Click(&app::EditForm::UndoAllClick);
   EXPECT_EQ(ReadFile(main.current_path), film);
   EXPECT_FALSE(form.States().undo);
 }
 
 // What the file cannot take is refused before a click, with the reason; a click on a refused
 // Run writes nothing.
-TEST(ThePulldownWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
+TEST(TheEditWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
   using Op = app::PulldownOperation;
   StreamBuilder mpeg1;
   mpeg1.Sequence(4, false).Gop().Picture({}, false);
@@ -310,7 +312,7 @@ TEST(ThePulldownWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
       main.current_path = dir.File("movie.m2v");
       WriteFile(main.current_path, *c.video);
     }
-    RecordingPulldownForm form(main);
+    RecordingEditForm form(main);
     form.choices = c.choices;
     form.FormShow();
     EXPECT_EQ(form.States().apply.available, c.apply_offered) << form.States().apply.reason;
@@ -318,7 +320,7 @@ TEST(ThePulldownWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
     const app::OperationChoice& run = form.States().run;
     EXPECT_FALSE(run.available);
     EXPECT_NE(run.reason.find(c.run_reason), std::string::npos) << run.reason;
-    form.Click(&app::PulldownForm::RunClick);
+    form.Click(&app::EditForm::RunClick);
     if (c.video) {
       EXPECT_EQ(ReadFile(main.current_path), *c.video);
     }
@@ -329,7 +331,7 @@ TEST(ThePulldownWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
   TempDir dir;
   RecordingForm main;
   main.current_path = dir.File("missing.m2v");
-  RecordingPulldownForm form(main);
+  RecordingEditForm form(main);
   form.FormShow();
   const std::string cannot_open = "ファイル " + main.current_path + " は開けません";
   EXPECT_EQ(form.SummaryLines(), std::vector<std::string>{cannot_open});
@@ -340,7 +342,7 @@ TEST(ThePulldownWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
 
 // The same by clicks: a conversion and its restore in the main window, pulldown in the second,
 // then Restore again is refused with the error report and nothing changed.
-TEST(ThePulldownWindowLogic, hasTheMainWindowsRestoreRefusedUnderItsPulldown) {
+TEST(TheEditWindowLogic, hasTheMainWindowsRestoreRefusedUnderItsPulldown) {
   TempDir dir;
   RecordingForm main;
   main.current_path = dir.File("movie.m2v");
@@ -350,10 +352,10 @@ TEST(ThePulldownWindowLogic, hasTheMainWindowsRestoreRefusedUnderItsPulldown) {
   main.Dispatch([&] { main.Button2Click(); });  // to 23.976
   main.Dispatch([&] { main.Button3Click(); });
   ASSERT_EQ(ReadFile(main.current_path), film24.bytes());
-  RecordingPulldownForm form(main);
+  RecordingEditForm form(main);
   form.choices = Choose(app::PulldownOperation::kApply);
   form.FormShow();
-  form.Click(&app::PulldownForm::RunClick);
+  form.Click(&app::EditForm::RunClick);
   const Bytes pulled = ReadFile(main.current_path);
   ASSERT_NE(pulled, film24.bytes());
   main.calls.clear();
@@ -368,13 +370,13 @@ TEST(ThePulldownWindowLogic, hasTheMainWindowsRestoreRefusedUnderItsPulldown) {
 
 // Run in either window waits for the other's operation; a window that changed the file has the
 // other read it again; closing the main window meanwhile ends the program after the operation.
-TEST(ThePulldownWindowLogic, runsOneOperationAtATimeAcrossBothWindows) {
+TEST(TheEditWindowLogic, runsOneOperationAtATimeAcrossBothWindows) {
   TempDir dir;
   RecordingForm main;
   main.current_path = dir.File("movie.m2v");
   const Bytes film = Film();
   WriteFile(main.current_path, film);
-  RecordingPulldownForm form(main);
+  RecordingEditForm form(main);
   form.choices = Choose(app::PulldownOperation::kApply);
   form.FormShow();
   main.calls.clear();
@@ -383,9 +385,9 @@ TEST(ThePulldownWindowLogic, runsOneOperationAtATimeAcrossBothWindows) {
     main.Dispatch([&] { main.Button2Click(); });
     main.Dispatch([&] { main.Button3Click(); });
     EXPECT_FALSE(main.FormCloseQuery());
-    form.Click(&app::PulldownForm::RunClick);  // its own Run, again: nothing
+    form.Click(&app::EditForm::RunClick);  // its own Run, again: nothing
   };
-  form.Click(&app::PulldownForm::RunClick);
+  form.Click(&app::EditForm::RunClick);
   form.on_pump = nullptr;
   // Disabled while the pulldown ran (and while the window read the file again), then closed.
   EXPECT_EQ(main.calls.front(), "disable");
@@ -393,38 +395,72 @@ TEST(ThePulldownWindowLogic, runsOneOperationAtATimeAcrossBothWindows) {
   EXPECT_EQ(main.calls.back(), "close");
   EXPECT_EQ(form.calls, std::vector<std::string>{"message 終わりました"});
 
-  // The main window's conversion: the pulldown window's Run waits, and the file is read again
+  // The main window's conversion: the edit window's Run waits, and the file is read again
   // once the conversion is over.
-  form.Click(&app::PulldownForm::UndoLastClick);
+  form.Click(&app::EditForm::UndoLastClick);
   form.calls.clear();
   main.calls.clear();
   main.on_pump = [&] {
     EXPECT_EQ(form.States().run.reason, "ほかの操作が終わるのを待っています");
     EXPECT_FALSE(form.States().undo);
-    form.Click(&app::PulldownForm::RunClick);
+    form.Click(&app::EditForm::RunClick);
   };
   main.Dispatch([&] { main.Button2Click(); });  // to 23.976, the first rate button
   EXPECT_EQ(form.calls, std::vector<std::string>{"refresh queued"});
   EXPECT_TRUE(form.States().run.available) << form.States().run.reason;
-  form.Click(&app::PulldownForm::RefreshIfStale);
+  form.Click(&app::EditForm::RefreshIfStale);
   EXPECT_EQ(form.SummaryLines().front(), "宣言されたフレームレート: 23.976fps");
   EXPECT_TRUE(form.States().run.available) << form.States().run.reason;
 }
 
 // The window's own operation is never cut short by closing it: it hides once it has ended.
-TEST(ThePulldownWindowLogic, hidesOnlyAfterItsOperation) {
+TEST(TheEditWindowLogic, hidesOnlyAfterItsOperation) {
   TempDir dir;
   RecordingForm main;
   main.current_path = dir.File("movie.m2v");
   WriteFile(main.current_path, Film());
-  RecordingPulldownForm form(main);
+  RecordingEditForm form(main);
   form.choices = Choose(app::PulldownOperation::kApply);
   form.FormShow();
   form.on_pump = [&] { EXPECT_FALSE(form.FormCloseQuery()); };
-  form.Click(&app::PulldownForm::RunClick);
+  form.Click(&app::EditForm::RunClick);
   EXPECT_EQ(form.calls, (std::vector<std::string>{"message 終わりました", "hide"}));
   EXPECT_TRUE(form.FormCloseQuery());
   EXPECT_TRUE(main.FormCloseQuery());
+}
+
+// The edit window attaches itself to the main window when it is made: the main window's menu
+// item opens it, and a new current file is read when the window is shown, or once it is shown
+// again.
+TEST(TheEditWindowLogic, isOpenedByTheMainWindowsMenuAndFollowsItsCurrentFile) {
+  TempDir dir;
+  RecordingForm main;
+  main.Dispatch([&] { main.PulldownTimeCodesClick(); });  // no edit window: nothing happens
+  EXPECT_TRUE(main.calls.empty());
+  RecordingEditForm form(main);
+  main.Dispatch([&] { main.PulldownTimeCodesClick(); });
+  EXPECT_EQ(form.calls, std::vector<std::string>{"show or raise"});
+  form.FormShow();
+
+  const std::string film = dir.File("film.m2v");
+  WriteFile(film, Film());
+  main.SetCurrentFile(film);
+  EXPECT_EQ(main.CurrentPath(), film);
+  EXPECT_EQ(form.ShownFile(), film);
+  EXPECT_EQ(form.SummaryLines().front(), "宣言されたフレームレート: 23.976fps");
+
+  const std::string telecined = dir.File("telecined.m2v");
+  WriteFile(telecined, Telecined());
+  form.FormHide();
+  main.SetCurrentFile(telecined);
+  EXPECT_EQ(form.ShownFile(), film);  // hidden: not read
+  form.FormShow();
+  EXPECT_EQ(form.ShownFile(), telecined);
+  EXPECT_EQ(form.SummaryLines().front(), "宣言されたフレームレート: 29.97fps");
+
+  main.SetCurrentFile(dir.File("missing.m2v"));  // told in the summary, not in a box
+  EXPECT_EQ(form.SummaryLines().front(), "ファイル " + dir.File("missing.m2v") + " は開けません");
+  EXPECT_EQ(form.calls, std::vector<std::string>{"show or raise"});
 }
 
 }  // namespace

@@ -23,16 +23,16 @@
 
 #include "app/qt/Unit1.h"
 #include "app/qt/Unit2.h"
-#include "app/qt/Unit3.h"
+#include "app/qt/edit_window.h"
 #include "app/qt/gauge.h"
 #include "app/window_texts.h"
 #include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
 #include "text/language.h"
 
+using tolva::qt::EditWindow;
 using tolva::qt::TForm1;
 using tolva::qt::TForm2;
-using tolva::qt::TForm3;
 using tolva::qt::TGauge;
 using tolva::test::Bytes;
 using tolva::test::TempDir;
@@ -90,11 +90,14 @@ Bytes Video() {
   return bytes;
 }
 
-// The pulldown window of the main window made in init, opened from the menu as a user would.
-TForm3& OpenPulldownWindow() {
-  if (Form3 == nullptr) new TForm3(*Form1);
-  Form1->Pulldown1->trigger();
-  return *Form3;
+// The edit window of the test's main window, made on first use as start-up makes it.
+EditWindow* edit_window = nullptr;
+
+// The edit window of the main window made in init, opened from the menu as a user would.
+EditWindow& OpenEditWindow() {
+  if (edit_window == nullptr) edit_window = new EditWindow(*Form1, *Form1);
+  Form1->PulldownTimeCodes->trigger();
+  return *edit_window;
 }
 
 Bytes Film() {
@@ -134,8 +137,8 @@ class AppTest : public QObject {
     Form1->show();
   }
   void cleanup() {
-    delete Form3;
-    Form3 = nullptr;
+    delete edit_window;
+    edit_window = nullptr;
     delete Form2;
     delete Form1;
     Form1 = nullptr;
@@ -505,9 +508,9 @@ class AppTest : public QObject {
 
   // The menu's second item opens one fixed-size window, and brings it back to the front; Esc
   // closes it.
-  void opensOnePulldownWindowFromTheMenu() {
-    QCOMPARE(Form1->Pulldown1->text(), QString("プルダウン/タイムコード"));
-    TForm3& form = OpenPulldownWindow();
+  void opensOneEditWindowFromTheMenu() {
+    QCOMPARE(Form1->PulldownTimeCodes->text(), QString("プルダウン/タイムコード"));
+    EditWindow& form = OpenEditWindow();
     QVERIFY(form.isVisible());
     QCOMPARE(form.windowTitle(), QString("プルダウン/タイムコード"));
     QCOMPARE(form.size(), QSize(440, 500));
@@ -515,23 +518,23 @@ class AppTest : public QObject {
     QCOMPARE(form.RunReasonLabel->text(), QString("ファイルが選ばれていません"));
     QVERIFY(!form.RunButton->isEnabled());
     QVERIFY(!form.UndoLastButton->isEnabled());
-    OpenPulldownWindow();
-    QCOMPARE(&OpenPulldownWindow(), &form);
+    OpenEditWindow();
+    QCOMPARE(&OpenEditWindow(), &form);
     int windows = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
-      windows += qobject_cast<TForm3*>(widget) != nullptr;
+      windows += qobject_cast<EditWindow*>(widget) != nullptr;
     QCOMPARE(windows, 1);
     QTest::keyClick(&form, Qt::Key_Escape);
     QVERIFY(!form.isVisible());
   }
 
   // Tab walks the operation, its options and the buttons in order; Enter runs.
-  void walksThePulldownWindowByKeys() {
+  void walksTheEditWindowByKeys() {
     TempDir dir;
     const std::string video = dir.File("film.m2v");
     tolva::test::WriteFile(video, Film());
     Form1->SetCurrentFile(QString::fromStdString(video));
-    TForm3& form = OpenPulldownWindow();
+    EditWindow& form = OpenEditWindow();
     // The rate to declare follows its operation; the options come after the operations, the
     // buttons last.
     QWidget* chain = form.ApplyRadio;
@@ -562,14 +565,14 @@ class AppTest : public QObject {
 
   // Each operation through the window's controls on the main window's file, undone to the same
   // bytes; the real encoder's telecined stream taken apart and pulled down again.
-  void appliesRemovesAndUndoesThroughThePulldownWindow() {
+  void appliesRemovesAndUndoesThroughTheEditWindow() {
     TempDir dir;
     const std::string video = dir.File("telecined.m2v");
     const Bytes before =
         tolva::test::ReadFile(std::string(TOLVA_FIXTURES) + "/mpeg2_352x480_film_pulldown.m2v");
     tolva::test::WriteFile(video, before);
     ModalCloser closer;
-    TForm3& form = OpenPulldownWindow();
+    EditWindow& form = OpenEditWindow();
     Drop(form, {QUrl::fromLocalFile(QString::fromStdString(video))});  // the current file too
     QCOMPARE(Form1->CurrentPath(), video);
     QCOMPARE(form.FileLabel->text(), QString::fromStdString(video));
@@ -623,7 +626,7 @@ class AppTest : public QObject {
          tolva::test::ReadFile(std::string(TOLVA_FIXTURES) + "/dvd_720x480_2997.mpg"), false, false,
          false, "プログラムストリーム"},
     };
-    TForm3& form = OpenPulldownWindow();
+    EditWindow& form = OpenEditWindow();
     for (const auto& c : cases) {
       TempDir dir;
       const std::string video = dir.File("video");
@@ -652,7 +655,7 @@ class AppTest : public QObject {
     tolva::test::WriteFile(video, Film());
     ModalCloser closer;
     Form1->SetCurrentFile(QString::fromStdString(video));
-    TForm3& form = OpenPulldownWindow();
+    EditWindow& form = OpenEditWindow();
     std::vector<bool> enabled;
     closer.on_message = [&] {
       enabled = {Form1->Button2->isEnabled(), Form1->Button3->isEnabled(),

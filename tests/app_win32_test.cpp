@@ -15,8 +15,8 @@
 
 #include "app/win32/Unit1.h"
 #include "app/win32/Unit2.h"
-#include "app/win32/Unit3.h"
 #include "app/win32/command_line.h"
+#include "app/win32/edit_window.h"
 #include "app/win32/scaling.h"
 #include "app/win32/text.h"
 #include "app/window_texts.h"
@@ -29,9 +29,9 @@
 namespace tolva::test {
 namespace {
 
+using win32::EditWindow;
 using win32::TForm1;
 using win32::TForm2;
-using win32::TForm3;
 
 constexpr char kFixture[] = TOLVA_FIXTURES "/mpeg2_720x480_2997_16x9.m2v";
 constexpr UINT kWatchInterval = 10;  // ms between looks for a message box
@@ -535,19 +535,19 @@ TEST_F(TheWindows, speakEnglishToAnEnglishUser) {
   EXPECT_EQ(form1->PanelText(0), "Converted 29.97fps to 23.976fps");
 }
 
-// The pulldown and time-code window beside the main window, opened from its menu.
-class ThePulldownWindow : public TheWindows {
+// The edit window (pulldown and time codes) beside the main window, opened from its menu.
+class TheEditWindow : public TheWindows {
  protected:
   void SetUp() override {
     TheWindows::SetUp();
-    form3 = std::make_unique<TForm3>(*form1);
+    form3 = std::make_unique<EditWindow>(*form1, form1->Handle());
   }
   void TearDown() override {
     form3.reset();
     TheWindows::TearDown();
   }
   void Open() {
-    ::SendMessageW(form1->Handle(), WM_COMMAND, win32::kPulldown1Id, 0);
+    ::SendMessageW(form1->Handle(), WM_COMMAND, win32::kPulldownTimeCodesId, 0);
     Pump();
   }
   // A file of the test's bytes as the main window's current file.
@@ -559,7 +559,7 @@ class ThePulldownWindow : public TheWindows {
   }
   std::string Summary() const { return win32::WindowText(form3->SummaryMemo); }
 
-  std::unique_ptr<TForm3> form3;
+  std::unique_ptr<EditWindow> form3;
 };
 
 Bytes Film() {
@@ -574,7 +574,7 @@ bool Has(const std::string& text, const std::string& part) {
 
 // The menu's second item opens one window owned by the main window, fixed in size, and brings
 // it back; Esc hides it.
-TEST_F(ThePulldownWindow, opensOnceFromTheMenuAndClosesWithEsc) {
+TEST_F(TheEditWindow, opensOnceFromTheMenuAndClosesWithEsc) {
   wchar_t item[64] = {};
   ::GetMenuStringW(form1->MainMenu1, 1, item, 64, MF_BYPOSITION);
   EXPECT_EQ(platform::WideToUtf8(item), "プルダウン/タイムコード");
@@ -610,7 +610,7 @@ TEST_F(ThePulldownWindow, opensOnceFromTheMenuAndClosesWithEsc) {
 
 // Each operation through the controls on the main window's file, undone to the same bytes: the
 // real encoder's telecined stream taken apart, pulled down again by Enter, and undone.
-TEST_F(ThePulldownWindow, appliesRemovesAndUndoesOnTheCurrentFile) {
+TEST_F(TheEditWindow, appliesRemovesAndUndoesOnTheCurrentFile) {
   TempDir dir;
   const Bytes before = ReadFile(TOLVA_FIXTURES "/mpeg2_352x480_film_pulldown.m2v");
   Open();
@@ -652,7 +652,7 @@ TEST_F(ThePulldownWindow, appliesRemovesAndUndoesOnTheCurrentFile) {
 }
 
 // What the file cannot take is disabled before any click, with the reason.
-TEST_F(ThePulldownWindow, disablesWhatTheFileCannotTakeWithTheReason) {
+TEST_F(TheEditWindow, disablesWhatTheFileCannotTakeWithTheReason) {
   StreamBuilder mpeg1;
   mpeg1.Sequence(4, false).Gop().Picture({}, false);
   const struct {
@@ -682,8 +682,8 @@ TEST_F(ThePulldownWindow, disablesWhatTheFileCannotTakeWithTheReason) {
 }
 
 // While one window's operation runs, the other's operation buttons wait, and the other way
-// round; the messages of the pulldown window are its own.
-TEST_F(ThePulldownWindow, runsOneOperationAtATimeAcrossTheWindows) {
+// round; the messages of the edit window are its own.
+TEST_F(TheEditWindow, runsOneOperationAtATimeAcrossTheWindows) {
   TempDir dir;
   Place(dir, Film());
   Open();

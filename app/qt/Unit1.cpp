@@ -23,9 +23,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/pulldown_window.h"
 #include "app/qt/Unit2.h"
-#include "app/qt/Unit3.h"
 #include "app/qt/file_drop.h"
 #include "app/qt/gauge.h"
 #include "app/qt/window_font.h"
@@ -87,8 +85,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   About1 = menuBar()->addAction(QString::fromUtf8(Tr(app::kAboutMenuCaption)));
   connect(About1, &QAction::triggered, this, [this] { Dispatch([this] { About1Click(); }); });
-  Pulldown1 = menuBar()->addAction(QString::fromUtf8(Tr(app::kPulldownCaption)));
-  connect(Pulldown1, &QAction::triggered, this, [this] { Dispatch([this] { Pulldown1Click(); }); });
+  PulldownTimeCodes = menuBar()->addAction(QString::fromUtf8(Tr(app::kPulldownTimeCodesCaption)));
+  connect(PulldownTimeCodes, &QAction::triggered, this,
+          [this] { Dispatch([this] { PulldownTimeCodesClick(); }); });
 
   StatusBar1 = statusBar();
   StatusBar1->setSizeGripEnabled(false);
@@ -200,13 +199,10 @@ void TForm1::WMDropFiles(const QMimeData& drop) {
   if (!file.isEmpty()) SetCurrentFile(file);  // a file of any type, or a folder
 }
 
-void TForm1::SetCurrentFile(const QString& path) {
-  Label1->setText(path);
-  if (Form3 != nullptr) Form3->Dispatch([] { Form3->CurrentFileChanged(); });
-}
+void TForm1::SetCurrentFile(const QString& path) { MainForm::SetCurrentFile(path.toStdString()); }
 
-void TForm1::Pulldown1Click() {
-  if (Form3 != nullptr) Form3->ShowOrRaise();
+void TForm1::ShowCurrentFile(const std::string& path) {
+  Label1->setText(QString::fromStdString(path));
 }
 
 void TForm1::EnableOperationButtons(bool enabled) {

@@ -46,17 +46,18 @@ class TForm1 : public QMainWindow, public app::MainForm {
   QRadioButton* RadioButton5;
   QRadioButton* RadioButton6;
   QRadioButton* RadioButton7;
-  // The menu item that opens the pulldown and time-code window.
-  QAction* Pulldown1;
+  // The menu item that opens the edit window.
+  QAction* PulldownTimeCodes;
 
-  // Handlers. Each may raise; Dispatch shows what escapes in the error report. Run and
-  // Restore (Button2Click, Button3Click) are the shared logic's.
+  // Handlers. Each may raise; Dispatch shows what escapes in the error report. Run, Restore
+  // and the edit window's menu item (Button2Click, Button3Click, PulldownTimeCodesClick) are
+  // the shared logic's.
   void FormCreate();
   void Button1Click();
   void About1Click();
-  void Pulldown1Click();
   void WMDropFiles(const QMimeData& drop);
   // Sets the current file, as Browse and a drop on either window do.
+  using MainForm::SetCurrentFile;
   void SetCurrentFile(const QString& path);
 
   void ShowErrorReport(const std::string& message) override;
@@ -77,6 +78,7 @@ class TForm1 : public QMainWindow, public app::MainForm {
   void closeEvent(QCloseEvent* event) override;
 
   // The shared logic's toolkit operations.
+  void ShowCurrentFile(const std::string& path) override;
   void ShowPanelText(int panel, const std::string& text) override;
   bool IsRateButtonChecked(int code) const override;
   void EnableOperationButtons(bool enabled) override;

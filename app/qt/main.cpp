@@ -1,5 +1,5 @@
-// Start-up: the command line, the application title, the main window, the hidden About window,
-// the event loop.
+// Start-up: the command line, the application title, the main window, the hidden About and edit
+// windows, the event loop. The one file that knows every window.
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -14,7 +14,7 @@
 
 #include "app/qt/Unit1.h"
 #include "app/qt/Unit2.h"
-#include "app/qt/Unit3.h"
+#include "app/qt/edit_window.h"
 #include "app/window_command_line.h"
 #include "app/window_texts.h"
 #include "text/language.h"
@@ -69,7 +69,8 @@ int main(int argc, char* argv[]) {
 
   Form1 = new tolva::qt::TForm1;
   Form2 = new tolva::qt::TForm2;
-  Form3 = new tolva::qt::TForm3(*Form1);
+  // Attaches itself to the main window: its menu item, its current file, its operations.
+  auto* edit_window = new tolva::qt::EditWindow(*Form1, *Form1);
   if (command_line.file) {
     // Made absolute, as a dropped file's path is, and the current file.
     Form1->SetCurrentFile(QFileInfo(QString::fromStdString(*command_line.file)).absoluteFilePath());
@@ -82,7 +83,7 @@ int main(int argc, char* argv[]) {
   Form1->show();
 
   const int result = QApplication::exec();
-  delete Form3;
+  delete edit_window;
   delete Form2;
   delete Form1;
   return result;

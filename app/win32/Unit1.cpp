@@ -7,15 +7,12 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/pulldown_window.h"
 #include "app/win32/Unit2.h"
-#include "app/win32/Unit3.h"
+#include "app/win32/event_loop.h"
 #include "app/win32/file_drop.h"
 #include "app/win32/resources/resource_ids.h"
 #include "app/win32/scaling.h"
-#include "app/win32/system_colours.h"
 #include "app/win32/text.h"
-#include "app/win32/window_class.h"
 #include "app/win32/window_font.h"
 #include "app/window_texts.h"
 #include "platform/wide_path.h"
@@ -50,35 +47,36 @@ HWND CreateChild(HWND parent, const wchar_t* window_class, const std::wstring& t
 TForm1::TForm1() {
   // Assigned before the window exists, so that the window's own creation can reach it.
   Form1 = this;
-  RegisterWindowClass(kClassName, &RouteToOwner<TForm1>, TOLVA_ICON_MAIN,
-                      ::GetSysColorBrush(COLOR_BTNFACE));
   MainMenu1 = ::CreateMenu();
   ::AppendMenuW(MainMenu1, MF_STRING, kAbout1Id, Wide(Tr(app::kAboutMenuCaption)).c_str());
-  ::AppendMenuW(MainMenu1, MF_STRING, kPulldown1Id, Wide(Tr(app::kPulldownCaption)).c_str());
-  hwnd_ =
-      ::CreateWindowExW(0, kClassName, Wide(app::kApplicationTitle).c_str(), kFixedWindowStyle,
-                        CW_USEDEFAULT, CW_USEDEFAULT, app::kMainClientWidth, app::kMainClientHeight,
-                        nullptr, MainMenu1, ::GetModuleHandleW(nullptr), this);
+  ::AppendMenuW(MainMenu1, MF_STRING, kPulldownTimeCodesId,
+                Wide(Tr(app::kPulldownTimeCodesCaption)).c_str());
+  Create({.class_name = kClassName,
+          .icon = TOLVA_ICON_MAIN,
+          .title = Wide(app::kApplicationTitle),
+          .client_width = app::kMainClientWidth,
+          .client_height = app::kMainClientHeight,
+          .menu = MainMenu1,
+          .navigation = Navigation::kDialogKeys});
   CreateControls();
-  Layout(DpiOf(hwnd_));
+  LayOut(DpiOf(Handle()));
   FormCreate();
 }
 
 TForm1::~TForm1() {
-  if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+  DestroyNow();
   if (font_ != nullptr) ::DeleteObject(font_);
-  if (label_brush_ != nullptr) ::DeleteObject(label_brush_);
   if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::CreateControls() {
   // Created in tab order, which is also the order the dialog manager walks with Tab.
-  Label1 = CreateChild(hwnd_, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
-  Button1 = CreateChild(hwnd_, WC_BUTTONW, Wide(Tr(app::kBrowseCaption)),
+  Label1 = CreateChild(Handle(), L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0);
+  Button1 = CreateChild(Handle(), WC_BUTTONW, Wide(Tr(app::kBrowseCaption)),
                         BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton1Id);
-  Button2 = CreateChild(hwnd_, WC_BUTTONW, Wide(Tr(app::kRunCaption)),
+  Button2 = CreateChild(Handle(), WC_BUTTONW, Wide(Tr(app::kRunCaption)),
                         BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton2Id);
-  GroupBox1 = CreateChild(hwnd_, WC_BUTTONW, Wide(Tr(app::kFrameRateGroupCaption)),
+  GroupBox1 = CreateChild(Handle(), WC_BUTTONW, Wide(Tr(app::kFrameRateGroupCaption)),
                           BS_GROUPBOX | WS_GROUP, 0);
   HWND* const rates[] = {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4,
                          &RadioButton5, &RadioButton6, &RadioButton7};
@@ -86,24 +84,22 @@ void TForm1::CreateControls() {
     // One group: the selected button is its only tab stop, the arrow keys move within it.
     const DWORD first = rate.code == 1 ? WS_GROUP | WS_TABSTOP : 0;
     *rates[rate.code - 1] =
-        CreateChild(hwnd_, WC_BUTTONW, Wide(rate.caption), BS_AUTORADIOBUTTON | first,
+        CreateChild(Handle(), WC_BUTTONW, Wide(rate.caption), BS_AUTORADIOBUTTON | first,
                     kRadioButton1Id + rate.code - 1);
   }
-  CheckBox1 = CreateChild(hwnd_, WC_BUTTONW, Wide(Tr(app::kCheckOnlyCaption)),
+  CheckBox1 = CreateChild(Handle(), WC_BUTTONW, Wide(Tr(app::kCheckOnlyCaption)),
                           BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, kCheckBox1Id);
-  Button3 = CreateChild(hwnd_, WC_BUTTONW, Wide(Tr(app::kRestoreCaption)),
+  Button3 = CreateChild(Handle(), WC_BUTTONW, Wide(Tr(app::kRestoreCaption)),
                         BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kButton3Id);
-  Gauge1.Create(hwnd_);
+  Gauge1.Create(Handle());
   // Placed by the program, at its designed place, rather than docked by the control itself.
-  StatusBar1 = CreateChild(hwnd_, STATUSCLASSNAMEW, L"",
+  StatusBar1 = CreateChild(Handle(), STATUSCLASSNAMEW, L"",
                            CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | WS_GROUP, 0);
   ::SendMessageW(RadioButton1, BM_SETCHECK, BST_CHECKED, 0);
-
-  label_colour_ = CaptionTextBackground();
-  label_brush_ = ::CreateSolidBrush(label_colour_);
+  ShowOnCaptionTextBackground(Label1);
 }
 
-void TForm1::Layout(int dpi) {
+void TForm1::PlaceControls(int dpi) {
   dpi_ = dpi;
   const HFONT old_font = font_;
   font_ = CreateWindowFont(kWindowFontHeight, dpi);
@@ -137,26 +133,23 @@ void TForm1::Layout(int dpi) {
   PlaceControl(StatusBar1, app::kStatusBar1Rect, dpi);
   const int parts[] = {Scale(app::kStatusPanelWidth, dpi), Scale(2 * app::kStatusPanelWidth, dpi)};
   ::SendMessageW(StatusBar1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
-
-  SetClientSize(hwnd_, Scale(app::kMainClientWidth, dpi), Scale(app::kMainClientHeight, dpi));
-  ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void TForm1::FormCreate() { ::DragAcceptFiles(Form1->Handle(), TRUE); }
 
 void TForm1::ShowCentred() {
   RECT outer{};
-  ::GetWindowRect(hwnd_, &outer);
+  ::GetWindowRect(Handle(), &outer);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
-  ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  ::GetMonitorInfoW(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
   const POINT at = CentredIn(monitor.rcWork, {outer.right - outer.left, outer.bottom - outer.top});
-  ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   // Enter and Space act on Browse from the start, as in a dialog, not only after a Tab.
   focus_when_activated_ = Button1;
-  ::ShowWindow(hwnd_, SW_SHOW);
-  if (::GetActiveWindow() == hwnd_) ::SetFocus(Button1);
-  ::UpdateWindow(hwnd_);
+  ::ShowWindow(Handle(), SW_SHOW);
+  if (::GetActiveWindow() == Handle()) ::SetFocus(Button1);
+  ::UpdateWindow(Handle());
 }
 
 void TForm1::Button1Click() {
@@ -165,7 +158,7 @@ void TForm1::Button1Click() {
               std::min<size_t>(last_chosen_file_.size(), kPathBuffer - 1), file.begin());
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = hwnd_;
+  dialog.hwndOwner = Handle();
   dialog.lpstrFile = file.data();  // no filter: every file is listed
   dialog.nMaxFile = kPathBuffer;
   // No read-only box, resizable, one existing file; the program's current folder stays.
@@ -179,21 +172,14 @@ void TForm1::Button1Click() {
 void TForm1::About1Click() {
   // Nothing happens while the About window is visible, also when it is minimised.
   if (Form2 == nullptr || ::IsWindowVisible(Form2->Handle())) return;
-  Form2->ShowFirstTimeCentredOver(hwnd_);
+  Form2->ShowFirstTimeCentredOver(Handle());
 }
 
 void TForm1::WMDropFiles(HDROP drop) {
   if (const auto path = TakeFirstDroppedPath(drop)) SetCurrentFile(*path);
 }
 
-void TForm1::SetCurrentFile(const std::string& path) {
-  SetWindowText(Label1, path);
-  if (Form3 != nullptr) Form3->Dispatch([] { Form3->CurrentFileChanged(); });
-}
-
-void TForm1::Pulldown1Click() {
-  if (Form3 != nullptr) Form3->ShowOrRaise();
-}
+void TForm1::ShowCurrentFile(const std::string& path) { SetWindowText(Label1, path); }
 
 void TForm1::EnableOperationButtons(bool enabled) {
   ::EnableWindow(Button2, enabled);
@@ -206,19 +192,19 @@ void TForm1::FocusOperationButton(app::OperationButton button) {
   const HWND control = button == app::OperationButton::kRun ? Button2 : Button3;
   // Focusing a control of an inactive window would activate it over the window the user went
   // to (the About window, another program).
-  if (::GetActiveWindow() == hwnd_) {
+  if (::GetActiveWindow() == Handle()) {
     ::SetFocus(control);
   } else {
     focus_when_activated_ = control;
   }
 }
 
-void TForm1::CloseNow() { ::DestroyWindow(hwnd_); }
+void TForm1::CloseNow() { ::DestroyWindow(Handle()); }
 
 void TForm1::OnActivate(bool active) {
   if (!active) {
     const HWND focused = ::GetFocus();
-    if (focused != nullptr && ::IsChild(hwnd_, focused)) focus_when_activated_ = focused;
+    if (focused != nullptr && ::IsChild(Handle(), focused)) focus_when_activated_ = focused;
     return;
   }
   if (focus_when_activated_ != nullptr && ::IsWindowEnabled(focus_when_activated_)) {
@@ -227,44 +213,18 @@ void TForm1::OnActivate(bool active) {
 }
 
 void TForm1::ShowErrorReport(const std::string& message) {
-  ::MessageBoxW(hwnd_, platform::Utf8ToWide(ErrorReportText(message)).c_str(),
+  ::MessageBoxW(Handle(), platform::Utf8ToWide(ErrorReportText(message)).c_str(),
                 Wide(app::kApplicationTitle).c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);
 }
 
-bool TForm1::TranslateNavigation(MSG& message) {
-  if (Form3 != nullptr && Form3->TranslateNavigation(message)) return true;
-  return ::IsDialogMessageW(hwnd_, &message) != 0;
-}
-
-LRESULT TForm1::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT TForm1::WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_COMMAND:
-      OnCommand(LOWORD(wparam), HIWORD(wparam));
-      return 0;
     case WM_DROPFILES:
       Dispatch([&] { WMDropFiles(reinterpret_cast<HDROP>(wparam)); });
-      return 0;
-    case WM_CTLCOLORSTATIC:
-      return OnControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
-    case WM_DPICHANGED: {
-      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      Layout(HIWORD(wparam));
-      return 0;
-    }
-    case WM_SYSCOLORCHANGE:
-      ::DeleteObject(label_brush_);
-      label_colour_ = CaptionTextBackground();
-      label_brush_ = ::CreateSolidBrush(label_colour_);
       return 0;
     case WM_ACTIVATE:
       if (HIWORD(wparam) != 0) break;  // minimised: no control takes the focus
       OnActivate(LOWORD(wparam) != WA_INACTIVE);
-      return 0;
-    case WM_CLOSE:
-      // An operation is never cut short: the window stays until it has ended.
-      if (FormCloseQuery()) ::DestroyWindow(window);
       return 0;
     case WM_DESTROY:
       ::PostQuitMessage(0);
@@ -272,10 +232,14 @@ LRESULT TForm1::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
     default:
       break;
   }
-  return ::DefWindowProcW(window, message, wparam, lparam);
+  return Window::WndProc(window, message, wparam, lparam);
 }
 
-void TForm1::OnCommand(int id, int code) {
+void TForm1::OnClose() {
+  if (FormCloseQuery()) ::DestroyWindow(Handle());
+}
+
+void TForm1::OnCommand(int id, int code, HWND) {
   if (code != BN_CLICKED) return;  // menu items come with 0, which is BN_CLICKED too
   switch (id) {
     case kButton1Id:
@@ -290,22 +254,12 @@ void TForm1::OnCommand(int id, int code) {
     case kAbout1Id:
       Dispatch([this] { About1Click(); });
       break;
-    case kPulldown1Id:
-      Dispatch([this] { Pulldown1Click(); });
+    case kPulldownTimeCodesId:
+      Dispatch([this] { PulldownTimeCodesClick(); });
       break;
     default:
       break;
   }
-}
-
-LRESULT TForm1::OnControlColour(HDC dc, HWND control) {
-  ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-  if (control == Label1) {
-    ::SetBkColor(dc, label_colour_);
-    return reinterpret_cast<LRESULT>(label_brush_);
-  }
-  ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-  return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
 }
 
 std::string TForm1::PanelText(int panel) const {
@@ -326,24 +280,11 @@ void TForm1::SetProgress(int percent) { Gauge1.SetProgress(percent); }
 void TForm1::ShowMessage(const std::string& text) {
   // Owned by the main window: it stays above it and keeps it disabled until it is closed, so a
   // click on the main window cannot bury it. MessageBoxW breaks the line at CR LF itself.
-  ::MessageBoxW(hwnd_, platform::Utf8ToWide(text).c_str(), Wide(app::kApplicationTitle).c_str(),
+  ::MessageBoxW(Handle(), platform::Utf8ToWide(text).c_str(), Wide(app::kApplicationTitle).c_str(),
                 MB_OK | MB_APPLMODAL);
 }
 
-void TForm1::ProcessMessages() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      // Left for the event loop, which ends the program once the operation has returned.
-      ::PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    if (!TranslateNavigation(message)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
-  }
-}
+void TForm1::ProcessMessages() { ProcessPendingMessages(); }
 
 HWND TForm1::RateButton(int code) const {
   const HWND buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4,

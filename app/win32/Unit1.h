@@ -11,6 +11,7 @@
 
 #include "app/main_form.h"
 #include "app/win32/gauge.h"
+#include "app/win32/window.h"
 
 namespace tolva::win32 {
 
@@ -22,18 +23,14 @@ enum ControlId : int {
   kCheckBox1Id,
   kRadioButton1Id,  // RadioButton k has kRadioButton1Id + k - 1
   kAbout1Id = 201,
-  kPulldown1Id,
+  kPulldownTimeCodesId,
 };
 
-class TForm1 : public app::MainForm {
+class TForm1 : public app::MainForm, public Window {
  public:
   // Creates the window, hidden, with every control; FormCreate has run when this returns.
   TForm1();
   ~TForm1() override;
-  TForm1(const TForm1&) = delete;
-  TForm1& operator=(const TForm1&) = delete;
-
-  HWND Handle() const { return hwnd_; }
 
   // Components, named as in the window's design.
   HWND Label1 = nullptr;
@@ -53,15 +50,13 @@ class TForm1 : public app::MainForm {
   HWND RadioButton6 = nullptr;
   HWND RadioButton7 = nullptr;
 
-  // Handlers. Each may raise; Dispatch shows what escapes in the error report. Run and
-  // Restore (Button2Click, Button3Click) are the shared logic's.
+  // Handlers. Each may raise; Dispatch shows what escapes in the error report. Run, Restore
+  // and the edit window's menu item (Button2Click, Button3Click, PulldownTimeCodesClick) are
+  // the shared logic's, and so is SetCurrentFile.
   void FormCreate();
   void Button1Click();
   void About1Click();
-  void Pulldown1Click();
   void WMDropFiles(HDROP drop);
-  // Sets the current file, as Browse and a drop on either window do.
-  void SetCurrentFile(const std::string& path);
 
   // Owned by the main window, which it keeps disabled while it is up.
   void ShowErrorReport(const std::string& message) override;
@@ -69,9 +64,6 @@ class TForm1 : public app::MainForm {
   // Shows the window, the first time centred on the desktop, with the focus on the first
   // control in tab order (Browse).
   void ShowCentred();
-  // Keyboard navigation between the controls of the window the message is for (Tab, arrow
-  // keys; in the pulldown window Enter and Esc too); true when `message` was one.
-  bool TranslateNavigation(MSG& message);
   std::string PanelText(int panel) const;
   int Dpi() const { return dpi_; }
 
@@ -81,8 +73,6 @@ class TForm1 : public app::MainForm {
   void ProcessMessages() override;
   bool IsCheckOnly() const override;
   std::string CurrentPath() const override;
-
-  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
  protected:
   // The shared logic's toolkit operations. Closing destroys the window, which ends the event
@@ -94,24 +84,24 @@ class TForm1 : public app::MainForm {
   // Only while the main window is the active one; otherwise the button gets the focus when the
   // window is activated again, as a dialog's last focused control does.
   void FocusOperationButton(app::OperationButton button) override;
-  // The status bar's parts, and the radio buttons' check state.
+  // Label1, the status bar's parts, and the radio buttons' check state.
+  void ShowCurrentFile(const std::string& path) override;
   void ShowPanelText(int panel, const std::string& text) override;
   bool IsRateButtonChecked(int code) const override;
 
  private:
   void CreateControls();
-  // Places every control and sets the fonts for `dpi`; sizes the window to its client area.
-  void Layout(int dpi);
+  void PlaceControls(int dpi) override;
   HWND RateButton(int code) const;
-  void OnCommand(int id, int code);
-  LRESULT OnControlColour(HDC dc, HWND control);
+  void OnCommand(int id, int code, HWND control) override;
+  // An operation is never cut short: the window stays until it has ended.
+  void OnClose() override;
+  // Drops, activation, and the end of the program once the window is destroyed.
+  LRESULT WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
   // Keeps the focused control when the window is deactivated and gives it back on activation.
   void OnActivate(bool active);
 
-  HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
-  HBRUSH label_brush_ = nullptr;
-  COLORREF label_colour_ = 0;
   int dpi_ = 96;
   HWND focus_when_activated_ = nullptr;
   std::wstring last_chosen_file_;

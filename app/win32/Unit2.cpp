@@ -8,9 +8,7 @@
 #include "app/win32/Unit1.h"
 #include "app/win32/resources/resource_ids.h"
 #include "app/win32/scaling.h"
-#include "app/win32/system_colours.h"
 #include "app/win32/text.h"
-#include "app/win32/window_class.h"
 #include "app/win32/window_font.h"
 #include "app/window_texts.h"
 #include "platform/wide_path.h"
@@ -44,27 +42,25 @@ void PlaceSizedToText(HWND label, HFONT font, app::DesignPoint at, int dpi) {
 
 TForm2::TForm2() {
   Form2 = this;
-  RegisterWindowClass(kClassName, &RouteToOwner<TForm2>, TOLVA_ICON_ABOUT,
-                      ::GetSysColorBrush(COLOR_BTNFACE));
   // Owned by the main window: hidden with it when it is minimised, above it, and without a
   // taskbar button of its own.
-  const HWND owner = Form1 != nullptr ? Form1->Handle() : nullptr;
-  hwnd_ =
-      ::CreateWindowExW(0, kClassName, platform::Utf8ToWide(Tr(app::kAboutCaption)).c_str(),
-                        kFixedWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, app::kAboutClientWidth,
-                        app::kAboutClientHeight, owner, nullptr, ::GetModuleHandleW(nullptr), this);
-  Label1 = CreateLabel(hwnd_, app::kNameAndVersion, 0, 0);
-  Label2 = CreateLabel(hwnd_, Tr(app::kCreditLine), 0, 0);
-  Label3 = CreateLabel(hwnd_, "", SS_NOTIFY, kLabel3Id);  // SS_NOTIFY: it reports clicks
+  Create({.class_name = kClassName,
+          .icon = TOLVA_ICON_ABOUT,
+          .title = platform::Utf8ToWide(Tr(app::kAboutCaption)),
+          .client_width = app::kAboutClientWidth,
+          .client_height = app::kAboutClientHeight,
+          .owner = Form1 != nullptr ? Form1->Handle() : nullptr});
+  Label1 = CreateLabel(Handle(), app::kNameAndVersion, 0, 0);
+  Label2 = CreateLabel(Handle(), Tr(app::kCreditLine), 0, 0);
+  Label3 = CreateLabel(Handle(), "", SS_NOTIFY, kLabel3Id);  // SS_NOTIFY: it reports clicks
   FormCreate();
-  Layout(DpiOf(hwnd_));
+  LayOut(DpiOf(Handle()));
 }
 
 TForm2::~TForm2() {
-  if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
-  for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(title_font_),
-                         static_cast<HGDIOBJ>(link_brush_)}) {
-    if (object != nullptr) ::DeleteObject(object);
+  DestroyNow();
+  for (HFONT font : {font_, title_font_}) {
+    if (font != nullptr) ::DeleteObject(font);
   }
   if (Form2 == this) Form2 = nullptr;
 }
@@ -77,11 +73,9 @@ void TForm2::FormCreate() {
   manual_ = app::ManualPath(platform::WideToUtf8(program.substr(0, program.find_last_of(L'\\'))));
   SetWindowText(Label3, Tr(app::kManualLinkCaption));
   // The link's colours are drawn in WM_CTLCOLORSTATIC, its hand cursor set in WM_SETCURSOR.
-  link_background_ = CaptionTextBackground();
-  link_brush_ = ::CreateSolidBrush(link_background_);
 }
 
-void TForm2::Layout(int dpi) {
+void TForm2::PlaceControls(int dpi) {
   for (HFONT font : {font_, title_font_}) {
     if (font != nullptr) ::DeleteObject(font);
   }
@@ -90,66 +84,36 @@ void TForm2::Layout(int dpi) {
   PlaceSizedToText(Label1, title_font_, app::kAboutLabel1At, dpi);
   PlaceSizedToText(Label2, font_, app::kAboutLabel2At, dpi);
   PlaceSizedToText(Label3, font_, app::kAboutLabel3At, dpi);
-  SetClientSize(hwnd_, Scale(app::kAboutClientWidth, dpi), Scale(app::kAboutClientHeight, dpi));
-  ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void TForm2::Label3Click(HWND) {
   // Nothing is reported when no handler can open the manual.
-  ::ShellExecuteW(hwnd_, L"open", platform::Utf8ToWide(manual_).c_str(), nullptr, nullptr, SW_SHOW);
+  ::ShellExecuteW(Handle(), L"open", platform::Utf8ToWide(manual_).c_str(), nullptr, nullptr,
+                  SW_SHOW);
 }
 
 void TForm2::ShowFirstTimeCentredOver(HWND main) {
-  if (!placed_) {
-    RECT over{};
-    RECT own{};
-    ::GetWindowRect(main, &over);
-    ::GetWindowRect(hwnd_, &own);
-    const POINT at = CentredIn(over, {own.right - own.left, own.bottom - own.top});
-    ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    placed_ = true;
-  }
-  ::ShowWindow(hwnd_, SW_SHOW);
+  CentreOnceOver(main);
+  ::ShowWindow(Handle(), SW_SHOW);
 }
 
-LRESULT TForm2::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_COMMAND:
-      if (LOWORD(wparam) == kLabel3Id && HIWORD(wparam) == STN_CLICKED) {
-        Label3Click(reinterpret_cast<HWND>(lparam));
-      }
-      return 0;
-    case WM_CTLCOLORSTATIC: {
-      const HDC dc = reinterpret_cast<HDC>(wparam);
-      if (reinterpret_cast<HWND>(lparam) == Label3) {
-        ::SetTextColor(dc, kNavy);
-        ::SetBkColor(dc, link_background_);
-        return reinterpret_cast<LRESULT>(link_brush_);
-      }
-      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-      ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
-    }
-    case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(wparam) == Label3) {
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
-      }
-      break;
-    case WM_DPICHANGED: {
-      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      Layout(HIWORD(wparam));
-      return 0;
-    }
-    case WM_CLOSE:
-      ::ShowWindow(window, SW_HIDE);  // closing hides it; About shows it again where it was
-      return 0;
-    default:
-      break;
+void TForm2::OnCommand(int id, int code, HWND control) {
+  if (id == kLabel3Id && code == STN_CLICKED) Label3Click(control);
+}
+
+void TForm2::OnClose() { ::ShowWindow(Handle(), SW_HIDE); }
+
+LRESULT TForm2::OnStaticColour(HDC dc, HWND control) {
+  if (control == Label3) return link_background_.Colour(dc, kNavy);
+  return Window::OnStaticColour(dc, control);
+}
+
+LRESULT TForm2::WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SETCURSOR && reinterpret_cast<HWND>(wparam) == Label3) {
+    ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+    return TRUE;
   }
-  return ::DefWindowProcW(window, message, wparam, lparam);
+  return Window::WndProc(window, message, wparam, lparam);
 }
 
 }  // namespace tolva::win32

@@ -6,18 +6,17 @@
 
 #include <string>
 
+#include "app/win32/system_colours.h"
+#include "app/win32/window.h"
+
 namespace tolva::win32 {
 
-class TForm2 {
+class TForm2 : public Window {
  public:
   // Creates the window hidden; FormCreate has run when this returns.
   // Owned by the main window (Form1) when it exists.
   TForm2();
-  ~TForm2();
-  TForm2(const TForm2&) = delete;
-  TForm2& operator=(const TForm2&) = delete;
-
-  HWND Handle() const { return hwnd_; }
+  ~TForm2() override;
 
   HWND Label1 = nullptr;
   HWND Label2 = nullptr;
@@ -32,18 +31,21 @@ class TForm2 {
   // afterwards where it was last.
   void ShowFirstTimeCentredOver(HWND main);
 
-  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
  private:
   // Places the labels, each sized to its text, and sets the fonts for `dpi`.
-  void Layout(int dpi);
+  void PlaceControls(int dpi) override;
+  // The link's click.
+  void OnCommand(int id, int code, HWND control) override;
+  // Closing hides it; About shows it again where it was.
+  void OnClose() override;
+  // The link in navy on the background of title-bar text.
+  LRESULT OnStaticColour(HDC dc, HWND control) override;
+  // The link's hand cursor.
+  LRESULT WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
 
-  HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
   HFONT title_font_ = nullptr;
-  HBRUSH link_brush_ = nullptr;
-  COLORREF link_background_ = 0;
-  bool placed_ = false;
+  CaptionTextBrush link_background_;
   std::string manual_;
 };
 

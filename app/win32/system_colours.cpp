@@ -24,4 +24,20 @@ COLORREF CaptionTextBackground() {
   return caption_text;
 }
 
+CaptionTextBrush::~CaptionTextBrush() {
+  if (brush_ != nullptr) ::DeleteObject(brush_);
+}
+
+void CaptionTextBrush::Renew() {
+  if (brush_ != nullptr) ::DeleteObject(brush_);
+  colour_ = CaptionTextBackground();
+  brush_ = ::CreateSolidBrush(colour_);
+}
+
+LRESULT CaptionTextBrush::Colour(HDC dc, COLORREF text) const {
+  ::SetTextColor(dc, text);
+  ::SetBkColor(dc, colour_);
+  return reinterpret_cast<LRESULT>(brush_);
+}
+
 }  // namespace tolva::win32

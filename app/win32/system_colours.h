@@ -10,4 +10,22 @@ namespace tolva::win32 {
 // bars with black text) the text on it could not be read, and the window colour stands in.
 COLORREF CaptionTextBackground();
 
+// A solid brush of CaptionTextBackground, for a static control's background.
+class CaptionTextBrush {
+ public:
+  CaptionTextBrush() { Renew(); }
+  ~CaptionTextBrush();
+  CaptionTextBrush(const CaptionTextBrush&) = delete;
+  CaptionTextBrush& operator=(const CaptionTextBrush&) = delete;
+
+  // Made again from the system colours, after they have changed.
+  void Renew();
+  // Window text on this background set into `dc`; the brush for WM_CTLCOLORSTATIC.
+  LRESULT Colour(HDC dc, COLORREF text) const;
+
+ private:
+  COLORREF colour_ = 0;
+  HBRUSH brush_ = nullptr;
+};
+
 }  // namespace tolva::win32

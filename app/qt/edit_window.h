@@ -1,13 +1,14 @@
-// The pulldown and time-code window: the main window's current file, what it holds, the
-// operation and its options, Run and the two Undo buttons, a gauge and a status line. Modeless,
-// one instance, fixed size; closing it (Esc too) hides it. It never touches a file itself.
+// The edit window, where the main window's current file is edited by journaled operations
+// (pulldown and time codes): the file, what it holds, the operation and its options, Run and the
+// two Undo buttons, a gauge and a status line. Modeless, one instance, fixed size; closing it
+// (Esc too) hides it. It never touches a file itself.
 #pragma once
 
 #include <QDialog>
 #include <string>
 #include <vector>
 
-#include "app/pulldown_form.h"
+#include "app/edit_form.h"
 
 class QComboBox;
 class QGroupBox;
@@ -20,14 +21,14 @@ class QRadioButton;
 
 namespace tolva::qt {
 
-class TForm1;
 class TGauge;
 
-class TForm3 : public QDialog, public app::PulldownForm {
+class EditWindow : public QDialog, public app::EditForm {
   Q_OBJECT
 
  public:
-  explicit TForm3(TForm1& main);
+  // Attached to the main window's logic `main`; opens over `main_window`.
+  EditWindow(app::MainForm& main, const QWidget& main_window);
 
   QLabel* FileLabel;
   QPlainTextEdit* SummaryMemo;
@@ -54,7 +55,7 @@ class TForm3 : public QDialog, public app::PulldownForm {
   QLabel* RunReasonLabel;
 
   // Shows the window, the first time centred over the main window, or brings it to the front.
-  void ShowOrRaise();
+  void ShowOrRaise() override;
   void WMDropFiles(const QMimeData& drop);
 
   void ShowErrorReport(const std::string& message) override;
@@ -84,11 +85,8 @@ class TForm3 : public QDialog, public app::PulldownForm {
   void CreateControls();
   void ConnectHandlers();
 
-  TForm1& main_;
+  const QWidget& main_window_;
   bool placed_ = false;
 };
 
 }  // namespace tolva::qt
-
-// The pulldown and time-code window, created hidden at start-up.
-extern tolva::qt::TForm3* Form3;

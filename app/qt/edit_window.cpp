@@ -1,4 +1,4 @@
-#include "app/qt/Unit3.h"
+#include "app/qt/edit_window.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -14,15 +14,12 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/pulldown_window.h"
-#include "app/qt/Unit1.h"
+#include "app/edit_window_layout.h"
 #include "app/qt/file_drop.h"
 #include "app/qt/gauge.h"
 #include "app/qt/window_font.h"
 #include "app/window_texts.h"
 #include "rewrite/frame_rate_table.h"
-
-tolva::qt::TForm3* Form3 = nullptr;
 
 namespace tolva::qt {
 
@@ -56,22 +53,22 @@ void ShowReason(QLabel& label, const std::string& reason) {
 
 }  // namespace
 
-TForm3::TForm3(TForm1& main) : QDialog(nullptr), PulldownForm(main), main_(main) {
-  Form3 = this;
-  setWindowTitle(Text(app::kPulldownCaption));
+EditWindow::EditWindow(app::MainForm& main, const QWidget& main_window)
+    : QDialog(nullptr), EditForm(main), main_window_(main_window) {
+  setWindowTitle(Text(app::kPulldownTimeCodesCaption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setModal(false);
   setFont(WindowFont());
   setWindowIcon(QIcon(QStringLiteral(":/icons/tolva.xpm")));
-  setFixedSize(app::kPulldownClientWidth, app::kPulldownClientHeight);
+  setFixedSize(app::kEditClientWidth, app::kEditClientHeight);
   setAcceptDrops(true);
   CreateControls();
   ConnectHandlers();
 }
 
-void TForm3::CreateControls() {
+void EditWindow::CreateControls() {
   FileLabel = Place<QLabel>(this, this, app::kFileRect);
   FileLabel->setTextFormat(Qt::PlainText);  // a path is text, never markup
   FileLabel->setAutoFillBackground(true);
@@ -129,7 +126,7 @@ void TForm3::CreateControls() {
   for (QPushButton* button : {RunButton, UndoLastButton, UndoAllButton}) {
     button->setAutoDefault(false);
   }
-  Gauge = Place<TGauge>(this, this, app::kPulldownGaugeRect);
+  Gauge = Place<TGauge>(this, this, app::kEditGaugeRect);
   StatusLabel = Place<QLabel>(this, this, app::kStatusRect);
   StatusLabel->setTextFormat(Qt::PlainText);
   RunReasonLabel = Place<QLabel>(this, this, app::kRunReasonRect);
@@ -154,7 +151,7 @@ void TForm3::CreateControls() {
   QWidget::setTabOrder(UndoLastButton, UndoAllButton);
 }
 
-void TForm3::ConnectHandlers() {
+void EditWindow::ConnectHandlers() {
   const auto changed = [this] { Dispatch([this] { ChoicesChanged(); }); };
   for (QRadioButton* radio : {ApplyRadio, RemoveRadio, TimeCodesRadio, TopFirstRadio}) {
     connect(radio, &QRadioButton::toggled, this, changed);
@@ -170,7 +167,7 @@ void TForm3::ConnectHandlers() {
           [this] { Dispatch([this] { UndoAllClick(); }); });
 }
 
-void TForm3::ShowOrRaise() {
+void EditWindow::ShowOrRaise() {
   if (isVisible()) {
     if (isMinimized()) showNormal();
     raise();
@@ -181,7 +178,7 @@ void TForm3::ShowOrRaise() {
   if (!placed_) {
     // Centred over the main window the first time (the frame's size is known once shown), then
     // where the user left it.
-    const QRect outer = main_.frameGeometry();
+    const QRect outer = main_window_.frameGeometry();
     const QSize own = frameGeometry().size();
     move(std::max(0, outer.left() + (outer.width() - own.width()) / 2),
          std::max(0, outer.top() + (outer.height() - own.height()) / 2));
@@ -193,12 +190,12 @@ void TForm3::ShowOrRaise() {
   Dispatch([this] { FormShow(); });
 }
 
-void TForm3::WMDropFiles(const QMimeData& drop) {
+void EditWindow::WMDropFiles(const QMimeData& drop) {
   const QString file = DroppedFile(drop);
-  if (!file.isEmpty()) main_.SetCurrentFile(file);
+  if (!file.isEmpty()) SetCurrentFile(file.toStdString());
 }
 
-app::PulldownChoices TForm3::Choices() const {
+app::PulldownChoices EditWindow::Choices() const {
   app::PulldownChoices choices;
   choices.operation = RemoveRadio->isChecked()      ? app::PulldownOperation::kRemove
                       : TimeCodesRadio->isChecked() ? app::PulldownOperation::kTimeCodes
@@ -211,9 +208,11 @@ app::PulldownChoices TForm3::Choices() const {
   return choices;
 }
 
-void TForm3::ShowFile(const std::string& path) { FileLabel->setText(QString::fromStdString(path)); }
+void EditWindow::ShowFile(const std::string& path) {
+  FileLabel->setText(QString::fromStdString(path));
+}
 
-void TForm3::ShowSummary(const std::vector<std::string>& lines) {
+void EditWindow::ShowSummary(const std::vector<std::string>& lines) {
   QStringList text;
   for (const std::string& line : lines) {
     text << QString::fromStdString(line).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -221,7 +220,7 @@ void TForm3::ShowSummary(const std::vector<std::string>& lines) {
   SummaryMemo->setPlainText(text.join('\n'));
 }
 
-void TForm3::ShowStates(const app::PulldownControlStates& states) {
+void EditWindow::ShowStates(const app::PulldownControlStates& states) {
   const struct {
     QRadioButton* radio;
     QLabel* reason;
@@ -245,33 +244,33 @@ void TForm3::ShowStates(const app::PulldownControlStates& states) {
   UndoAllButton->setEnabled(states.undo);
 }
 
-void TForm3::ShowStatus(const std::string& text) {
+void EditWindow::ShowStatus(const std::string& text) {
   StatusLabel->setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), " "));
 }
 
-void TForm3::SetProgress(int percent) { Gauge->SetProgress(percent); }
+void EditWindow::SetProgress(int percent) { Gauge->SetProgress(percent); }
 
 // The same boxes as the main window's, so that a message reads alike in either window.
-void TForm3::ShowErrorReport(const std::string& message) { main_.ShowErrorReport(message); }
+void EditWindow::ShowErrorReport(const std::string& message) { Main().ShowErrorReport(message); }
 
-void TForm3::ShowMessage(const std::string& text) { main_.ShowMessage(text); }
+void EditWindow::ShowMessage(const std::string& text) { Main().ShowMessage(text); }
 
-void TForm3::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void EditWindow::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 // Input that waited during the operation is handled while every button is still disabled.
-void TForm3::DropQueuedInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void EditWindow::DropQueuedInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void TForm3::QueueRefresh() {
+void EditWindow::QueueRefresh() {
   QTimer::singleShot(0, this, [this] { Dispatch([this] { RefreshIfStale(); }); });
 }
 
-void TForm3::HideNow() { hide(); }
+void EditWindow::HideNow() { hide(); }
 
-void TForm3::reject() {
+void EditWindow::reject() {
   if (FormCloseQuery()) QDialog::reject();
 }
 
-void TForm3::closeEvent(QCloseEvent* event) {
+void EditWindow::closeEvent(QCloseEvent* event) {
   if (!FormCloseQuery()) {
     event->ignore();
     return;
@@ -280,11 +279,11 @@ void TForm3::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
-void TForm3::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(*event); }
+void EditWindow::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(*event); }
 
-void TForm3::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(*event); }
+void EditWindow::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(*event); }
 
-void TForm3::dropEvent(QDropEvent* event) {
+void EditWindow::dropEvent(QDropEvent* event) {
   if (AcceptAsCopy(*event)) Dispatch([&] { WMDropFiles(*event->mimeData()); });
 }
 

@@ -1,4 +1,4 @@
-#include "app/pulldown_form.h"
+#include "app/edit_form.h"
 
 #include <exception>
 
@@ -48,9 +48,8 @@ JournaledRequest RequestOf(const PulldownChoices& choices) {
   return request;
 }
 
-PulldownForm::PulldownForm(MainForm& main) : main_(main), slot_(main.Operations()) {
-  slot_.Listen([this](bool busy, const void* holder) {
-    if (holder == this) return;
+EditForm::EditForm(MainForm& main) : OperationWindow(main.Operations()), main_(main) {
+  ListenToOtherOperations([this](bool busy) {
     // Another window's operation may have changed the file: it is read again once that is over.
     if (!busy) {
       stale_ = true;
@@ -58,39 +57,37 @@ PulldownForm::PulldownForm(MainForm& main) : main_(main), slot_(main.Operations(
     }
     UpdateStates();
   });
+  main.ListenToCurrentFile([this] { Dispatch([this] { CurrentFileChanged(); }); });
+  main.SetEditWindowOpener([this] { ShowOrRaise(); });
 }
 
-void PulldownForm::SetPanelText(int panel, const std::string& text) {
+void EditForm::SetPanelText(int panel, const std::string& text) {
   if (panel == 0) ShowStatus(text);
 }
 
-void PulldownForm::FormShow() {
+void EditForm::FormShow() {
   shown_ = true;
   RefreshIfStale();
   UpdateStates();
 }
 
-void PulldownForm::CurrentFileChanged() {
+void EditForm::CurrentFileChanged() {
   stale_ = true;
   if (shown_) RefreshIfStale();
 }
 
-void PulldownForm::RefreshIfStale() {
-  if (!shown_ || !stale_ || !slot_.Take(this)) {
+void EditForm::RefreshIfStale() {
+  if (!shown_ || !stale_) {
     UpdateStates();
     return;
   }
-  struct Free {
-    PulldownForm& form;
-    ~Free() {
-      form.slot_.Free();
-      form.UpdateStates();
-    }
-  } free{*this};
-  Examine();
+  // A read, not an operation: input that waited meanwhile is left for the event loop.
+  const bool read = RunHoldingSlot(
+      QueuedInput::kKept, [this] { Examine(); }, [this] { UpdateStates(); });
+  if (!read) UpdateStates();
 }
 
-void PulldownForm::Examine() {
+void EditForm::Examine() {
   // A change of file during the read (the event pump runs once a pass) reads again.
   do {
     stale_ = false;
@@ -117,11 +114,11 @@ void PulldownForm::Examine() {
   UpdateStates();
 }
 
-void PulldownForm::ChoicesChanged() { UpdateStates(); }
+void EditForm::ChoicesChanged() { UpdateStates(); }
 
-OperationChoice PulldownForm::RunState() const {
-  if (slot_.HeldBy(this)) return Refused("");  // the status line tells what runs
-  if (slot_.Busy()) return Refused(Tr(kWaiting));
+OperationChoice EditForm::RunState() const {
+  if (HoldsSlot()) return Refused("");  // the status line tells what runs
+  if (AnyOperationRuns()) return Refused(Tr(kWaiting));
   if (file_.empty()) return Refused(Tr(kNoFile));
   if (!analysis_) return Refused(unreadable_);
   const PulldownChoices choices = Choices();
@@ -144,7 +141,7 @@ OperationChoice PulldownForm::RunState() const {
   }
 }
 
-void PulldownForm::UpdateStates() {
+void EditForm::UpdateStates() {
   PulldownControlStates states;
   const std::string why_not = file_.empty() ? std::string(Tr(kNoFile)) : unreadable_;
   states.apply = analysis_ ? summary_.apply : Refused(why_not);
@@ -152,63 +149,53 @@ void PulldownForm::UpdateStates() {
   states.time_codes = analysis_ ? summary_.time_codes : Refused(why_not);
   states_ = states;
   states_.run = RunState();
-  states_.undo = !file_.empty() && !journal_.empty() && !slot_.Busy();
+  states_.undo = !file_.empty() && !journal_.empty() && !AnyOperationRuns();
   states_.pulldown_options = Choices().operation == PulldownOperation::kApply;
   ShowStates(states_);
 }
 
-void PulldownForm::RunClick() {
-  if (!states_.run.available || slot_.Busy()) return;
+void EditForm::RunClick() {
+  if (!states_.run.available || AnyOperationRuns()) return;
   const JournaledRequest request = RequestOf(Choices());
   const std::string path = file_;
   RunExclusively(
       [&] { RunJournaledOperation(*this, path, OperationText(request), PlannerOf(request)); });
 }
 
-void PulldownForm::UndoLastClick() {
-  if (!states_.undo || slot_.Busy()) return;
+void EditForm::UndoLastClick() {
+  if (!states_.undo || AnyOperationRuns()) return;
   const std::string path = file_;
   RunExclusively([&] { UndoOperations(*this, path, false); });
 }
 
-void PulldownForm::UndoAllClick() {
-  if (!states_.undo || slot_.Busy()) return;
+void EditForm::UndoAllClick() {
+  if (!states_.undo || AnyOperationRuns()) return;
   const std::string path = file_;
   RunExclusively([&] { UndoOperations(*this, path, true); });
 }
 
-void PulldownForm::RunExclusively(const std::function<void()>& operation) {
-  if (!slot_.Take(this)) return;
-  struct Free {
-    PulldownForm& form;
-    ~Free() {
-      form.DropQueuedInput();
-      form.slot_.Free();
-      form.UpdateStates();
-    }
-  } free{*this};
-  UpdateStates();  // every button disabled while it runs
-  try {
-    operation();
-  } catch (const std::exception& e) {
-    // Shown while the slot is held: no other operation starts under the error report.
-    ShowErrorReport(e.what());
-  }
-  // What the file is now, and what the journal holds.
-  stale_ = true;
-  Examine();
+void EditForm::RunExclusively(const std::function<void()>& operation) {
+  RunHoldingSlot(
+      QueuedInput::kDropped,
+      [&] {
+        UpdateStates();  // every button disabled while it runs
+        try {
+          operation();
+        } catch (const std::exception& e) {
+          // Shown while the slot is held: no other operation starts under the error report.
+          ShowErrorReport(e.what());
+        }
+        // What the file is now, and what the journal holds.
+        stale_ = true;
+        Examine();
+      },
+      [this] { UpdateStates(); });
 }
 
-void PulldownForm::Dispatch(const std::function<void()>& handler) {
-  ++dispatch_depth_;
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ShowErrorReport(e.what());
-  }
-  --dispatch_depth_;
-  if (dispatch_depth_ > 0) return;
-  if (close_requested_ && !slot_.Busy()) {
+void EditForm::Dispatch(const std::function<void()>& handler) {
+  RunHandler(handler);
+  if (InHandler()) return;
+  if (close_requested_ && !AnyOperationRuns()) {
     close_requested_ = false;
     shown_ = false;
     HideNow();
@@ -217,9 +204,9 @@ void PulldownForm::Dispatch(const std::function<void()>& handler) {
   main_.CloseIfAsked();
 }
 
-bool PulldownForm::FormCloseQuery() {
+bool EditForm::FormCloseQuery() {
   // This window's operation, or the read of its file, is never cut short.
-  if (!slot_.HeldBy(this)) {
+  if (!HoldsSlot()) {
     shown_ = false;
     return true;
   }

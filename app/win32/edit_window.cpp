@@ -1,24 +1,20 @@
-#include "app/win32/Unit3.h"
+#include "app/win32/edit_window.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
-#include "app/pulldown_window.h"
-#include "app/win32/Unit1.h"
+#include "app/edit_window_layout.h"
+#include "app/win32/event_loop.h"
 #include "app/win32/file_drop.h"
 #include "app/win32/resources/resource_ids.h"
 #include "app/win32/scaling.h"
-#include "app/win32/system_colours.h"
 #include "app/win32/text.h"
-#include "app/win32/window_class.h"
 #include "app/win32/window_font.h"
 #include "app/window_texts.h"
 #include "platform/wide_path.h"
 #include "rewrite/error_report.h"
 #include "rewrite/frame_rate_table.h"
-
-tolva::win32::TForm3* Form3 = nullptr;
 
 namespace tolva::win32 {
 
@@ -78,76 +74,75 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-TForm3::TForm3(TForm1& main) : PulldownForm(main), main_(main) {
-  Form3 = this;
-  RegisterWindowClass(kClassName, &RouteToOwner<TForm3>, TOLVA_ICON_MAIN,
-                      ::GetSysColorBrush(COLOR_BTNFACE));
+EditWindow::EditWindow(app::MainForm& main, HWND owner) : EditForm(main), owner_(owner) {
   // Owned by the main window: above it, minimised with it, no taskbar button of its own.
-  hwnd_ = ::CreateWindowExW(0, kClassName, Wide(Tr(app::kPulldownCaption)).c_str(),
-                            kFixedWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                            app::kPulldownClientWidth, app::kPulldownClientHeight, main.Handle(),
-                            nullptr, ::GetModuleHandleW(nullptr), this);
+  Create({.class_name = kClassName,
+          .icon = TOLVA_ICON_MAIN,
+          .title = Wide(Tr(app::kPulldownTimeCodesCaption)),
+          .client_width = app::kEditClientWidth,
+          .client_height = app::kEditClientHeight,
+          .owner = owner,
+          .navigation = Navigation::kDialogKeys});
   CreateControls();
-  Layout(DpiOf(hwnd_));
-  ::DragAcceptFiles(hwnd_, TRUE);
+  LayOut(DpiOf(Handle()));
+  ::DragAcceptFiles(Handle(), TRUE);
 }
 
-TForm3::~TForm3() {
-  if (::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+EditWindow::~EditWindow() {
+  DestroyNow();
   if (font_ != nullptr) ::DeleteObject(font_);
-  if (label_brush_ != nullptr) ::DeleteObject(label_brush_);
-  if (Form3 == this) Form3 = nullptr;
 }
 
-void TForm3::CreateControls() {
+void EditWindow::CreateControls() {
   // Created in tab order, which is the order the dialog manager walks with Tab. The radio
   // buttons of a group follow each other, so that the arrow keys move within it.
-  FileLabel = Label(hwnd_, nullptr, SS_LEFTNOWORDWRAP | SS_PATHELLIPSIS);
-  SummaryMemo = CreateChild(hwnd_, L"EDIT", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_GROUP,
-                            0, WS_EX_CLIENTEDGE);
+  FileLabel = Label(Handle(), nullptr, SS_LEFTNOWORDWRAP | SS_PATHELLIPSIS);
+  SummaryMemo =
+      CreateChild(Handle(), L"EDIT", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_GROUP, 0,
+                  WS_EX_CLIENTEDGE);
   OperationGroup =
-      CreateChild(hwnd_, WC_BUTTONW, Tr(app::kOperationGroupCaption), BS_GROUPBOX | WS_GROUP);
-  ApplyRadio = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kApplyCaption),
+      CreateChild(Handle(), WC_BUTTONW, Tr(app::kOperationGroupCaption), BS_GROUPBOX | WS_GROUP);
+  ApplyRadio = CreateChild(Handle(), WC_BUTTONW, Tr(app::kApplyCaption),
                            BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kApplyId);
   RemoveRadio =
-      CreateChild(hwnd_, WC_BUTTONW, Tr(app::kRemoveCaption), BS_AUTORADIOBUTTON, kRemoveId);
-  TimeCodesRadio =
-      CreateChild(hwnd_, WC_BUTTONW, Tr(app::kTimeCodesCaption), BS_AUTORADIOBUTTON, kTimeCodesId);
-  ToRateLabel = Label(hwnd_, app::kToRateCaption);
-  ToRateCombo = CreateChild(hwnd_, WC_COMBOBOXW, "",
+      CreateChild(Handle(), WC_BUTTONW, Tr(app::kRemoveCaption), BS_AUTORADIOBUTTON, kRemoveId);
+  TimeCodesRadio = CreateChild(Handle(), WC_BUTTONW, Tr(app::kTimeCodesCaption), BS_AUTORADIOBUTTON,
+                               kTimeCodesId);
+  ToRateLabel = Label(Handle(), app::kToRateCaption);
+  ToRateCombo = CreateChild(Handle(), WC_COMBOBOXW, "",
                             CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, kToRateId);
-  ApplyReason = Label(hwnd_, nullptr, SS_ENDELLIPSIS);
-  RemoveReason = Label(hwnd_, nullptr, SS_ENDELLIPSIS);
-  TimeCodesReason = Label(hwnd_, nullptr, SS_ENDELLIPSIS);
+  ApplyReason = Label(Handle(), nullptr, SS_ENDELLIPSIS);
+  RemoveReason = Label(Handle(), nullptr, SS_ENDELLIPSIS);
+  TimeCodesReason = Label(Handle(), nullptr, SS_ENDELLIPSIS);
 
   OptionsGroup =
-      CreateChild(hwnd_, WC_BUTTONW, Tr(app::kOptionsGroupCaption), BS_GROUPBOX | WS_GROUP);
-  const HWND from_label = Label(hwnd_, app::kFromRateCaption);
-  FromRateCombo = CreateChild(hwnd_, WC_COMBOBOXW, "",
+      CreateChild(Handle(), WC_BUTTONW, Tr(app::kOptionsGroupCaption), BS_GROUPBOX | WS_GROUP);
+  const HWND from_label = Label(Handle(), app::kFromRateCaption);
+  FromRateCombo = CreateChild(Handle(), WC_COMBOBOXW, "",
                               CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, kFromRateId);
-  const HWND field_label = Label(hwnd_, app::kFieldOrderCaption);
-  TopFirstRadio = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kTopFirstCaption),
+  const HWND field_label = Label(Handle(), app::kFieldOrderCaption);
+  TopFirstRadio = CreateChild(Handle(), WC_BUTTONW, Tr(app::kTopFirstCaption),
                               BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kTopFirstId);
-  BottomFirstRadio = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kBottomFirstCaption),
+  BottomFirstRadio = CreateChild(Handle(), WC_BUTTONW, Tr(app::kBottomFirstCaption),
                                  BS_AUTORADIOBUTTON, kBottomFirstId);
-  const HWND drop_label = Label(hwnd_, app::kDropFrameCaption);
-  DropFrameCombo =
-      CreateChild(hwnd_, WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_GROUP | WS_TABSTOP, kDropFrameId);
-  const HWND start_label = Label(hwnd_, app::kStartCaption);
-  StartEdit = CreateChild(hwnd_, L"EDIT", "", ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP, kStartId,
+  const HWND drop_label = Label(Handle(), app::kDropFrameCaption);
+  DropFrameCombo = CreateChild(Handle(), WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_GROUP | WS_TABSTOP,
+                               kDropFrameId);
+  const HWND start_label = Label(Handle(), app::kStartCaption);
+  StartEdit = CreateChild(Handle(), L"EDIT", "", ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP, kStartId,
                           WS_EX_CLIENTEDGE);
   ::SendMessageW(StartEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"HH:MM:SS:FF"));
-  const HWND start_hint = Label(hwnd_, app::kStartHint);
+  const HWND start_hint = Label(Handle(), app::kStartHint);
 
-  RunButton = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kRunCaption),
+  RunButton = CreateChild(Handle(), WC_BUTTONW, Tr(app::kRunCaption),
                           BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, kRunId);
-  UndoLastButton = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kUndoLastCaption),
+  UndoLastButton = CreateChild(Handle(), WC_BUTTONW, Tr(app::kUndoLastCaption),
                                BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kUndoLastId);
-  UndoAllButton = CreateChild(hwnd_, WC_BUTTONW, Tr(app::kUndoAllCaption),
+  UndoAllButton = CreateChild(Handle(), WC_BUTTONW, Tr(app::kUndoAllCaption),
                               BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, kUndoAllId);
-  Gauge.Create(hwnd_);
-  StatusLabel = Label(hwnd_, nullptr, SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS);
-  RunReasonLabel = Label(hwnd_, nullptr);
+  Gauge.Create(Handle());
+  StatusLabel = Label(Handle(), nullptr, SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS);
+  RunReasonLabel = Label(Handle(), nullptr);
 
   ::SendMessageW(ApplyRadio, BM_SETCHECK, BST_CHECKED, 0);
   ::SendMessageW(TopFirstRadio, BM_SETCHECK, BST_CHECKED, 0);
@@ -188,16 +183,14 @@ void TForm3::CreateControls() {
       {RunButton, kRunRect},
       {UndoLastButton, kUndoLastRect},
       {UndoAllButton, kUndoAllRect},
-      {Gauge.Handle(), kPulldownGaugeRect},
+      {Gauge.Handle(), kEditGaugeRect},
       {StatusLabel, kStatusRect},
       {RunReasonLabel, kRunReasonRect},
   };
-
-  label_colour_ = CaptionTextBackground();
-  label_brush_ = ::CreateSolidBrush(label_colour_);
+  ShowOnCaptionTextBackground(FileLabel);
 }
 
-void TForm3::Layout(int dpi) {
+void EditWindow::PlaceControls(int dpi) {
   const HFONT old_font = font_;
   font_ = CreateWindowFont(kWindowFontHeight, dpi);
   for (const auto& [control, rect] : placements_) {
@@ -205,58 +198,43 @@ void TForm3::Layout(int dpi) {
     PlaceControl(control, rect, dpi);
   }
   if (old_font != nullptr) ::DeleteObject(old_font);
-  SetClientSize(hwnd_, Scale(app::kPulldownClientWidth, dpi),
-                Scale(app::kPulldownClientHeight, dpi));
-  ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void TForm3::ShowOrRaise() {
-  if (::IsWindowVisible(hwnd_)) {
-    if (::IsIconic(hwnd_)) ::ShowWindow(hwnd_, SW_RESTORE);
-    ::SetForegroundWindow(hwnd_);
+void EditWindow::ShowOrRaise() {
+  if (::IsWindowVisible(Handle())) {
+    if (::IsIconic(Handle())) ::ShowWindow(Handle(), SW_RESTORE);
+    ::SetForegroundWindow(Handle());
     return;
   }
-  if (!placed_) {
-    // Centred over the main window the first time, then where the user left it.
-    RECT over{};
-    RECT own{};
-    ::GetWindowRect(main_.Handle(), &over);
-    ::GetWindowRect(hwnd_, &own);
-    const POINT at = CentredIn(over, {own.right - own.left, own.bottom - own.top});
-    ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    placed_ = true;
-  }
-  ::ShowWindow(hwnd_, SW_SHOW);
-  ::SetForegroundWindow(hwnd_);
+  CentreOnceOver(owner_);
+  ::ShowWindow(Handle(), SW_SHOW);
+  ::SetForegroundWindow(Handle());
   ::SetFocus(ApplyRadio);
-  ::UpdateWindow(hwnd_);
+  ::UpdateWindow(Handle());
   Dispatch([this] { FormShow(); });
 }
 
-void TForm3::WMDropFiles(HDROP drop) {
+void EditWindow::WMDropFiles(HDROP drop) {
   // As a drop on the main window.
-  if (const auto path = TakeFirstDroppedPath(drop)) main_.SetCurrentFile(*path);
+  if (const auto path = TakeFirstDroppedPath(drop)) SetCurrentFile(*path);
 }
 
-bool TForm3::TranslateNavigation(MSG& message) { return ::IsDialogMessageW(hwnd_, &message) != 0; }
-
-void TForm3::ShowErrorReport(const std::string& message) {
-  ::MessageBoxW(hwnd_, Wide(ErrorReportText(message)).c_str(), Wide(app::kApplicationTitle).c_str(),
-                MB_OK | MB_ICONSTOP | MB_APPLMODAL);
+void EditWindow::ShowErrorReport(const std::string& message) {
+  ::MessageBoxW(Handle(), Wide(ErrorReportText(message)).c_str(),
+                Wide(app::kApplicationTitle).c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);
 }
 
-void TForm3::ShowMessage(const std::string& text) {
-  ::MessageBoxW(hwnd_, Wide(text).c_str(), Wide(app::kApplicationTitle).c_str(),
+void EditWindow::ShowMessage(const std::string& text) {
+  ::MessageBoxW(Handle(), Wide(text).c_str(), Wide(app::kApplicationTitle).c_str(),
                 MB_OK | MB_APPLMODAL);
 }
 
-void TForm3::SetProgress(int percent) { Gauge.SetProgress(percent); }
+void EditWindow::SetProgress(int percent) { Gauge.SetProgress(percent); }
 
-// One event pump for the program: the main window's, which routes navigation keys to the window
-// they belong to.
-void TForm3::ProcessMessages() { main_.ProcessMessages(); }
+// One event pump for the program, which routes navigation keys to the window they belong to.
+void EditWindow::ProcessMessages() { ProcessPendingMessages(); }
 
-app::PulldownChoices TForm3::Choices() const {
+app::PulldownChoices EditWindow::Choices() const {
   app::PulldownChoices choices;
   choices.operation = IsChecked(RemoveRadio)      ? app::PulldownOperation::kRemove
                       : IsChecked(TimeCodesRadio) ? app::PulldownOperation::kTimeCodes
@@ -272,9 +250,9 @@ app::PulldownChoices TForm3::Choices() const {
   return choices;
 }
 
-void TForm3::ShowFile(const std::string& path) { SetWindowText(FileLabel, path); }
+void EditWindow::ShowFile(const std::string& path) { SetWindowText(FileLabel, path); }
 
-void TForm3::ShowSummary(const std::vector<std::string>& lines) {
+void EditWindow::ShowSummary(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
     if (!text.empty()) text += "\r\n";
@@ -283,7 +261,7 @@ void TForm3::ShowSummary(const std::vector<std::string>& lines) {
   SetWindowText(SummaryMemo, text);
 }
 
-void TForm3::ShowStates(const app::PulldownControlStates& states) {
+void EditWindow::ShowStates(const app::PulldownControlStates& states) {
   const struct {
     HWND radio;
     HWND reason;
@@ -304,69 +282,47 @@ void TForm3::ShowStates(const app::PulldownControlStates& states) {
   ::EnableWindow(UndoAllButton, states.undo);
 }
 
-void TForm3::ShowStatus(const std::string& text) { SetWindowText(StatusLabel, OneLine(text)); }
+void EditWindow::ShowStatus(const std::string& text) { SetWindowText(StatusLabel, OneLine(text)); }
 
-void TForm3::DropQueuedInput() { RemoveQueuedInput({RunButton, UndoLastButton, UndoAllButton}); }
+void EditWindow::DropQueuedInput() {
+  RemoveQueuedInput({RunButton, UndoLastButton, UndoAllButton});
+}
 
-void TForm3::QueueRefresh() { ::PostMessageW(hwnd_, kRefreshMessage, 0, 0); }
+void EditWindow::QueueRefresh() { ::PostMessageW(Handle(), kRefreshMessage, 0, 0); }
 
-void TForm3::HideNow() { ::ShowWindow(hwnd_, SW_HIDE); }
+void EditWindow::HideNow() { ::ShowWindow(Handle(), SW_HIDE); }
 
-void TForm3::Close() {
+void EditWindow::OnClose() {
   if (FormCloseQuery()) HideNow();
 }
 
-LRESULT TForm3::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT EditWindow::WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_COMMAND:
-      OnCommand(LOWORD(wparam), HIWORD(wparam));
-      return 0;
     case WM_DROPFILES:
       Dispatch([&] { WMDropFiles(reinterpret_cast<HDROP>(wparam)); });
       return 0;
     case kRefreshMessage:
       Dispatch([this] { RefreshIfStale(); });
       return 0;
-    case WM_CTLCOLORSTATIC: {
-      const HDC dc = reinterpret_cast<HDC>(wparam);
-      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-      const HWND control = reinterpret_cast<HWND>(lparam);
-      if (control == FileLabel) {
-        ::SetBkColor(dc, label_colour_);
-        return reinterpret_cast<LRESULT>(label_brush_);
-      }
-      if (control == ApplyReason || control == RemoveReason || control == TimeCodesReason) {
-        ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));  // greyed, as the choice it explains
-      }
-      if (control == SummaryMemo) {
-        ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
-      }
-      ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
-    }
-    case WM_DPICHANGED: {
-      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      Layout(HIWORD(wparam));
-      return 0;
-    }
-    case WM_SYSCOLORCHANGE:
-      ::DeleteObject(label_brush_);
-      label_colour_ = CaptionTextBackground();
-      label_brush_ = ::CreateSolidBrush(label_colour_);
-      return 0;
-    case WM_CLOSE:
-      Close();  // hides it; the menu shows it again where it was
-      return 0;
     default:
       break;
   }
-  return ::DefWindowProcW(window, message, wparam, lparam);
+  return Window::WndProc(window, message, wparam, lparam);
 }
 
-void TForm3::OnCommand(int id, int code) {
+LRESULT EditWindow::OnStaticColour(HDC dc, HWND control) {
+  if (control == ApplyReason || control == RemoveReason || control == TimeCodesReason) {
+    return StaticColours(dc, ::GetSysColor(COLOR_GRAYTEXT), ::GetSysColor(COLOR_BTNFACE),
+                         ::GetSysColorBrush(COLOR_BTNFACE));
+  }
+  if (control == SummaryMemo) {
+    return StaticColours(dc, ::GetSysColor(COLOR_WINDOWTEXT), ::GetSysColor(COLOR_WINDOW),
+                         ::GetSysColorBrush(COLOR_WINDOW));
+  }
+  return Window::OnStaticColour(dc, control);
+}
+
+void EditWindow::OnCommand(int id, int code, HWND) {
   switch (id) {
     case kRunId:
       if (code == BN_CLICKED) Dispatch([this] { RunClick(); });
@@ -378,7 +334,7 @@ void TForm3::OnCommand(int id, int code) {
       if (code == BN_CLICKED) Dispatch([this] { UndoAllClick(); });
       break;
     case IDCANCEL:
-      Close();
+      OnClose();
       break;
     case kApplyId:
     case kRemoveId:

@@ -1,8 +1,10 @@
-// The pulldown and time-code window's logic that does not depend on a toolkit: what it shows of
-// the main window's current file, which operations and buttons the file allows with the reason
-// where it does not, and the Run and Undo handlers, one operation at a time across the windows.
-// The Qt and the Win32 TForm3 derive from it and supply the controls, the message boxes and the
-// event queue.
+// The edit window's logic that does not depend on a toolkit. The window edits the main window's
+// current file by journaled operations (pulldown and time codes so far): it shows what the file
+// holds, which operations and buttons the file allows with the reason where it does not, and
+// has the Run and Undo handlers, one operation at a time across the windows. Its constructor is
+// where it attaches to the main window: it hears of a new current file and of the other window's
+// operations, and is what the main window's menu item opens. The Qt and the Win32 EditWindow
+// derive from it and supply the controls, the message boxes and the event queue.
 #pragma once
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/operation_window.h"
 #include "app/pulldown_summary.h"
 #include "rewrite/journaled_request.h"
 #include "rewrite/stream_report.h"
@@ -42,11 +45,11 @@ struct PulldownControlStates {
 // The request the choices make; raises Error for a start time code that does not parse.
 JournaledRequest RequestOf(const PulldownChoices& choices);
 
-class PulldownForm : public OffsetListWindow {
+class EditForm : public OffsetListWindow, public OperationWindow {
  public:
-  explicit PulldownForm(MainForm& main);
-  PulldownForm(const PulldownForm&) = delete;
-  PulldownForm& operator=(const PulldownForm&) = delete;
+  explicit EditForm(MainForm& main);
+  EditForm(const EditForm&) = delete;
+  EditForm& operator=(const EditForm&) = delete;
 
   // Handlers. Each may raise; Dispatch shows what escapes in the error report.
   // The window has been shown: it reads the current file.
@@ -61,6 +64,8 @@ class PulldownForm : public OffsetListWindow {
   void UndoAllClick();
   // Reads the file again if it has changed since it was read (queued by QueueRefresh).
   void RefreshIfStale();
+  // Makes `path` the main window's current file, as a drop on this window does.
+  void SetCurrentFile(const std::string& path) { main_.SetCurrentFile(path); }
 
   void Dispatch(const std::function<void()>& handler);
   // Asked when the user closes the window: during its own operation false, and the window
@@ -77,21 +82,22 @@ class PulldownForm : public OffsetListWindow {
   bool IsCheckOnly() const final { return false; }
   std::string CurrentPath() const final { return main_.CurrentPath(); }
 
-  virtual void ShowErrorReport(const std::string& message) = 0;
-
  protected:
-  ~PulldownForm() override = default;
+  ~EditForm() override = default;
+
+  // The main window, whose message boxes this window's read alike.
+  MainForm& Main() const { return main_; }
 
   virtual PulldownChoices Choices() const = 0;
   virtual void ShowFile(const std::string& path) = 0;
   virtual void ShowSummary(const std::vector<std::string>& lines) = 0;
   virtual void ShowStates(const PulldownControlStates& states) = 0;
   virtual void ShowStatus(const std::string& text) = 0;
-  // Handles or removes the input that waited while the operation handled no events.
-  virtual void DropQueuedInput() = 0;
   // Has RefreshIfStale run from the event loop, once the handler now running has returned.
   virtual void QueueRefresh() = 0;
   virtual void HideNow() = 0;
+  // Shows the window, or brings it to the front: the main window's menu item.
+  virtual void ShowOrRaise() = 0;
 
  private:
   // Runs `operation` holding the slot, its error shown before the slot is freed, and the file
@@ -103,7 +109,6 @@ class PulldownForm : public OffsetListWindow {
   OperationChoice RunState() const;
 
   MainForm& main_;
-  OperationSlot& slot_;
   std::string file_;                        // the file the summary is of
   std::optional<StreamAnalysis> analysis_;  // of file_, when it could be read
   std::vector<std::string> journal_;
@@ -113,7 +118,6 @@ class PulldownForm : public OffsetListWindow {
   bool stale_ = true;
   bool shown_ = false;
   bool close_requested_ = false;
-  int dispatch_depth_ = 0;
 };
 
 }  // namespace tolva::app

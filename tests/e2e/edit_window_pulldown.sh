@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The pulldown window driven as a user drives it, on a real X server (Xvfb) with a window manager
-# (openbox), by mouse clicks and keys (xdotool): a film made by a real encoder opened on the
-# command line, the window opened from the menu bar, 3:2 pulldown applied by Enter, the result
-# decoded by ffprobe, then undone by a click on Undo last, and compared byte for byte.
-# Usage: pulldown_window.sh TOLVA FIXTURES
+# Pulldown through the edit window, driven as a user drives it, on a real X server (Xvfb) with a
+# window manager (openbox), by mouse clicks and keys (xdotool): a film made by a real encoder
+# opened on the command line, the window opened from the menu bar, 3:2 pulldown applied by
+# Enter, the result decoded by ffprobe, then undone by a click on Undo last, and compared byte
+# for byte.
+# Usage: edit_window_pulldown.sh TOLVA FIXTURES
 set -euo pipefail
 tolva=$1
 work=$(mktemp -d)
@@ -35,7 +36,7 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -euo pipefail -c '
     [ -n "$pulldown" ] && break
     xdotool key Escape  # the About window, when the click fell on its item
   done
-  [ -n "$pulldown" ] || fail "the menu item opened no pulldown window"
+  [ -n "$pulldown" ] || fail "the menu item opened no edit window"
   xdotool windowactivate --sync "$pulldown"
   sleep 1  # the file read for the summary
 

@@ -1,15 +1,12 @@
-// The pulldown and time-code window as both front ends build it: its captions (the Japanese
-// ones shown through Tr, in the user's language) and where each control lies, in pixels at
-// 96 DPI. Tab order follows the order of the controls here.
+// The edit window as both front ends build it: its captions (the Japanese ones shown through Tr,
+// in the user's language) and where each control lies, in pixels at 96 DPI. Tab order follows
+// the order of the controls here. Its title is the main window's menu item (window_texts.h).
 #pragma once
 
 #include "app/window_layout.h"
 #include "text/translation.h"
 
 namespace tolva::app {
-
-// The menu item of the main window, and the window's title.
-inline constexpr char kPulldownCaption[] = N_("プルダウン/タイムコード");
 
 inline constexpr char kOperationGroupCaption[] = N_("操作");
 inline constexpr char kApplyCaption[] = N_("プルダウンを付ける");
@@ -30,8 +27,8 @@ inline constexpr char kStartHint[] = N_("空欄なら今のまま");
 inline constexpr char kUndoLastCaption[] = N_("最後の操作を取り消す");
 inline constexpr char kUndoAllCaption[] = N_("すべて取り消す");
 
-inline constexpr int kPulldownClientWidth = 440;
-inline constexpr int kPulldownClientHeight = 500;
+inline constexpr int kEditClientWidth = 440;
+inline constexpr int kEditClientHeight = 500;
 
 inline constexpr DesignRect kFileRect{8, 8, 424, 17};
 inline constexpr DesignRect kSummaryRect{8, 30, 424, 88};
@@ -61,7 +58,7 @@ inline constexpr DesignRect kStartHintRect{248, 346, 176, 17};
 inline constexpr DesignRect kRunRect{8, 378, 75, 25};
 inline constexpr DesignRect kUndoLastRect{91, 378, 150, 25};
 inline constexpr DesignRect kUndoAllRect{249, 378, 120, 25};
-inline constexpr DesignRect kPulldownGaugeRect{8, 410, 424, 17};
+inline constexpr DesignRect kEditGaugeRect{8, 410, 424, 17};
 inline constexpr DesignRect kStatusRect{8, 432, 424, 17};
 // Why Run is unavailable for the choices made: up to three lines.
 inline constexpr DesignRect kRunReasonRect{8, 452, 424, 46};

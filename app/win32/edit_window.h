@@ -1,7 +1,7 @@
-// The pulldown and time-code window on the Win32 API: the main window's current file, what it
-// holds, the operation and its options, Run and the two Undo buttons, a gauge and a status line.
-// Modeless, one instance, fixed size, owned by the main window; closing it (Esc too) hides it.
-// It never touches a file itself.
+// The edit window on the Win32 API, where the main window's current file is edited by journaled
+// operations (pulldown and time codes): the file, what it holds, the operation and its options,
+// Run and the two Undo buttons, a gauge and a status line. Modeless, one instance, fixed size,
+// owned by the main window; closing it (Esc too) hides it. It never touches a file itself.
 #pragma once
 
 #include <windows.h>
@@ -12,17 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/pulldown_form.h"
+#include "app/edit_form.h"
 #include "app/win32/gauge.h"
+#include "app/win32/window.h"
 #include "app/window_layout.h"
 
 namespace tolva::win32 {
 
-class TForm1;
-
 // Control identifiers of the window. Run is IDOK, so that Enter runs wherever the focus is
 // (but on another button), as in a dialog; Esc sends IDCANCEL, which closes.
-enum PulldownControlId : int {
+enum EditControlId : int {
   kRunId = IDOK,
   kApplyId = 401,
   kRemoveId,
@@ -37,15 +36,12 @@ enum PulldownControlId : int {
   kUndoAllId,
 };
 
-class TForm3 : public app::PulldownForm {
+class EditWindow : public app::EditForm, public Window {
  public:
-  // Creates the window hidden, owned by `main`.
-  explicit TForm3(TForm1& main);
-  ~TForm3() override;
-  TForm3(const TForm3&) = delete;
-  TForm3& operator=(const TForm3&) = delete;
-
-  HWND Handle() const { return hwnd_; }
+  // Creates the window hidden, attached to the main window's logic `main` and owned by the
+  // main window `owner`.
+  EditWindow(app::MainForm& main, HWND owner);
+  ~EditWindow() override;
 
   HWND FileLabel = nullptr;
   HWND SummaryMemo = nullptr;
@@ -72,19 +68,14 @@ class TForm3 : public app::PulldownForm {
   HWND RunReasonLabel = nullptr;
 
   // Shows the window, the first time centred over the main window, or brings it to the front.
-  void ShowOrRaise();
+  void ShowOrRaise() override;
   void WMDropFiles(HDROP drop);
-  // Keyboard navigation between the controls (Tab, arrows, Enter, Esc); true when `message`
-  // was one.
-  bool TranslateNavigation(MSG& message);
 
   // Owned by this window, which they keep disabled while they are up.
   void ShowErrorReport(const std::string& message) override;
   void SetProgress(int percent) override;
   void ShowMessage(const std::string& text) override;
   void ProcessMessages() override;
-
-  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
  protected:
   app::PulldownChoices Choices() const override;
@@ -98,21 +89,18 @@ class TForm3 : public app::PulldownForm {
 
  private:
   void CreateControls();
-  // Places every control and sets the fonts for `dpi`; sizes the window to its client area.
-  void Layout(int dpi);
-  void OnCommand(int id, int code);
-  void Close();
+  void PlaceControls(int dpi) override;
+  void OnCommand(int id, int code, HWND control) override;
+  // Hides it, unless its operation runs; the menu shows it again where it was.
+  void OnClose() override;
+  // The reasons greyed, as the choices they explain; the summary on the window colour.
+  LRESULT OnStaticColour(HDC dc, HWND control) override;
+  // Drops, and the read of the file queued by QueueRefresh.
+  LRESULT WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
 
-  TForm1& main_;
-  HWND hwnd_ = nullptr;
+  HWND owner_;
   HFONT font_ = nullptr;
-  HBRUSH label_brush_ = nullptr;
-  COLORREF label_colour_ = 0;
-  bool placed_ = false;
   std::vector<std::pair<HWND, app::DesignRect>> placements_;  // every control, in design pixels
 };
 
 }  // namespace tolva::win32
-
-// The pulldown and time-code window, created hidden at start-up.
-extern tolva::win32::TForm3* Form3;
