@@ -34,5 +34,30 @@ for room in "${!may_use[@]}"; do
     fi
   fi
 done
-[ "$status" -eq 0 ] && echo "every room includes only itself and the rooms below it"
+
+# The windows of each toolkit, by the name of their files: the main window with its About
+# window (one design, reaching each other through Form1 and Form2), and the edit window. No file
+# but start-up (main.cpp) belongs to or includes the files of more than one: the windows reach
+# each other through their toolkit-free logic, and main.cpp makes them.
+declare -A window_of=([Unit1]=main [Unit2]=main [edit_window]=edit)
+for toolkit in app/qt app/win32; do
+  [ -d "$toolkit" ] || continue
+  for file in "$toolkit"/*.cpp "$toolkit"/*.h; do
+    [ "$(basename "$file")" != main.cpp ] || continue
+    own=$(basename "${file%.*}")
+    windows=${window_of[$own]:-}
+    while IFS=: read -r line include; do
+      used=$(sed -n 's/^#include "app\/[a-z0-9]*\/\([A-Za-z0-9_]*\)\.h"/\1/p' <<<"$include")
+      [ -n "$used" ] || continue
+      window=${window_of[$used]:-}
+      [ -n "$window" ] || continue
+      if [ -n "$windows" ] && [ "$window" != "$windows" ]; then
+        echo "$file:$line: only main.cpp may reach both the $windows and the $window window: $include"
+        status=1
+      fi
+      windows=$window
+    done < <(grep -n '^#include "app/' "$file")
+  done
+done
+[ "$status" -eq 0 ] && echo "every room includes only itself and the rooms below it, and no window another's files"
 exit "$status"
