@@ -82,7 +82,8 @@ class MainForm : public OffsetListWindow, public OperationWindow {
   void RunExclusively(OperationButton started_by, const std::function<void()>& operation);
 
   std::string panels_[2];
-  // Bound by OperationWindow before it is made; used only once it is.
+  // OperationWindow, a base, keeps a reference to it from before it is made and uses it only
+  // afterwards.
   OperationSlot slot_;
   std::function<void()> open_edit_window_;
   std::vector<std::function<void()>> file_listeners_;
