@@ -39,7 +39,9 @@ class MainForm : public OffsetListWindow, public OperationWindow {
   // Makes `path` the current file, as Browse and a drop on either window do, and tells the
   // listeners.
   void SetCurrentFile(const std::string& path);
-  // `listener` hears that the current file has changed.
+  // `listener` hears that the current file has changed. Like the slot's listeners and the
+  // opener, it must last as long as the main window: start-up makes the edit window after the
+  // main window and destroys it before.
   void ListenToCurrentFile(std::function<void()> listener);
 
   // Runs a handler; an error that escapes it is shown in the error report. When the outermost
