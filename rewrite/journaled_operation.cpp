@@ -1,16 +1,19 @@
 #include "rewrite/journaled_operation.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "mpeg/pass_reader.h"
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
+#include "rewrite/journal_check.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/operation_texts.h"
 #include "rewrite/pass_progress.h"
 #include "rewrite/undo_journal.h"
+#include "rewrite/video_fingerprint.h"
 #include "text/translation.h"
 
 namespace tolva {
@@ -21,64 +24,81 @@ constexpr char kReading[] = N_("読み込み中");
 constexpr char kWriting[] = N_("書き込み中");
 constexpr char kUndoing[] = N_("取り消し中");
 constexpr char kNothingToUndo[] = N_("取り消す操作はありません");
+constexpr char kFinishingOperation[] = N_("中断されていた操作「%s」を最後まで行います");
+constexpr char kRollingBackOperation[] = N_("中断されていた操作「%s」を元に戻します");
+constexpr char kFinishingUndo[] = N_("中断されていた「%s」の取り消しを最後まで行います");
 constexpr char kFinishedInterruptedOperation[] = N_("中断されていた操作「%s」を最後まで行いました");
-constexpr char kFinishedInterruptedUndo[] =
-    N_("中断されていた「%s」の取り消しを最後まで行いました");
 constexpr char kUndone[] = N_("「%s」を取り消しました");
+constexpr char kNothingWritten[] = N_("%s。動画も取り消し記録も変更していません");
+constexpr char kStoppedAfter[] = N_("%d 個の操作を取り消したあと、その前の操作で止まりました: %s");
+constexpr char kChangedDuringRead[] =
+    N_("動画 %s は読んでいるあいだにほかから変えられました (%d バイトから %d バイトに)");
+constexpr char kChangedDuringWrite[] =
+    N_("動画 %s は書き込んでいるあいだにほかから変えられました (%d バイトから %d バイトに)。"
+       "書いたバイトは元に戻しました");
 
-std::string HexByte(uint8_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  return {kDigits[value >> 4], kDigits[value & 0x0F]};
-}
+std::string Printable(const std::string& text) { return platform::PrintableText(text); }
 
-platform::Error Differs(uint64_t position, uint8_t found, uint8_t expected) {
-  return platform::Error(
-      Format(Tr("位置 %d のバイトは 0x%s で、記録にある 0x%s ではありません。何も変更していません"),
-             {std::to_string(position), HexByte(found), HexByte(expected)}));
-}
-
-uint8_t ByteAt(const platform::ExclusiveFile& video, uint64_t position) {
-  uint8_t byte = 0;
-  if (video.ReadAt(position, {&byte, 1}) != 1) {
-    throw platform::Error(Format(Tr("位置 %d はファイルの範囲外です"), {std::to_string(position)}));
-  }
-  return byte;
-}
-
-// How the bytes are checked before they are written.
-enum class Check {
-  kNone,          // the plan was made from this very read, the file held without sharing since
-  kExact,         // each byte must hold the value being replaced
-  kTolerateDone,  // or already the value being written: a crash may have put it on the disk
+// One read of the video: its fingerprint, the bytes at the changes of the journal's newest
+// record and, when wanted, its report and layout.
+struct VideoRead {
+  explicit VideoRead(std::span<const ByteChange> changes) : bytes(changes) {}
+  StreamAnalyser analyser;
+  FingerprintVisitor fingerprint;
+  ChangedBytesVisitor bytes;
+  VideoState state;
 };
+
+std::unique_ptr<VideoRead> ReadVideo(MainWindowOperations& form,
+                                     const platform::ExclusiveFile& video,
+                                     std::span<const ByteChange> changes, bool analyse) {
+  auto read = std::make_unique<VideoRead>(changes);
+  form.SetPanelText(0, Tr(kReading));
+  const uint64_t size = video.Size();
+  mpeg::ReadPasses(video, {analyse ? &read->analyser : nullptr, &read->fingerprint, &read->bytes},
+                   GaugeProgress(form));
+  // The lock keeps Tolva's other processes out, not every program.
+  if (video.Size() != size) {
+    throw platform::Error(
+        Format(Tr(kChangedDuringRead),
+               {Printable(video.Path()), std::to_string(size), std::to_string(video.Size())}));
+  }
+  read->state = {size, read->fingerprint.Finish()};
+  return read;
+}
+
+// The bytes the video holds at `changes`, from a read that stops at the last of them.
+std::vector<uint8_t> BytesAt(const platform::ExclusiveFile& video,
+                             std::span<const ByteChange> changes) {
+  ChangedBytesVisitor visitor(changes);
+  if (!changes.empty()) mpeg::ReadPasses(video, {&visitor}, nullptr);
+  return visitor.found();
+}
+
 enum class Direction { kForward, kBack };
 
+uint8_t Target(const ByteChange& c, Direction direction) {
+  return direction == Direction::kForward ? c.new_value : c.old_value;
+}
+
 // Writes the new (forward) or old (back) value of each change, neighbouring bytes in one write,
-// and flushes them. A byte that fails its check stops everything before any write.
+// and flushes them. Where `found` (the bytes the video holds there) is given, a byte that holds
+// its value already is left: a crash may have put it on the disk.
 void WriteChanges(MainWindowOperations& form, platform::ExclusiveFile& video,
-                  const std::vector<ByteChange>& changes, Direction direction, Check check) {
-  const auto from = [&](const ByteChange& c) {
-    return direction == Direction::kForward ? c.old_value : c.new_value;
-  };
-  const auto to = [&](const ByteChange& c) {
-    return direction == Direction::kForward ? c.new_value : c.old_value;
-  };
-  std::vector<ByteChange> to_write;  // positions with the value each gets
-  for (const ByteChange& change : changes) {
-    if (check != Check::kNone) {
-      const uint8_t found = ByteAt(video, change.position);
-      if (found == to(change) && check == Check::kTolerateDone) continue;
-      if (found != from(change)) throw Differs(change.position, found, from(change));
-    }
-    to_write.push_back({change.position, from(change), to(change)});
-  }
+                  std::span<const ByteChange> changes, Direction direction,
+                  std::span<const uint8_t> found = {}) {
   std::vector<uint8_t> run;
-  for (size_t k = 0; k < to_write.size();) {
-    form.SetProgress(static_cast<int>((k + 1) * 100 / to_write.size()));
-    const uint64_t start = to_write[k].position;
+  for (size_t k = 0; k < changes.size();) {
+    if (!found.empty() && found[k] == Target(changes[k], direction)) {
+      ++k;
+      continue;
+    }
+    form.SetProgress(static_cast<int>((k + 1) * 100 / changes.size()));
+    const uint64_t start = changes[k].position;
     run.clear();
-    while (k < to_write.size() && to_write[k].position == start + run.size()) {
-      run.push_back(to_write[k++].new_value);
+    while (k < changes.size() && changes[k].position == start + run.size() &&
+           (found.empty() || found[k] != Target(changes[k], direction))) {
+      run.push_back(Target(changes[k++], direction));
     }
     video.WriteAt(start, run);
   }
@@ -86,42 +106,72 @@ void WriteChanges(MainWindowOperations& form, platform::ExclusiveFile& video,
   video.Flush();
 }
 
-void RequireSize(const platform::ExclusiveFile& video, const JournalRecord& record) {
-  if (video.Size() != record.video_size) {
-    throw platform::Error(
-        Format(Tr("取り消し記録はこのファイルの %d バイトのときのものです (今は %d バイト)"),
-               {std::to_string(record.video_size), std::to_string(video.Size())}));
+// The fingerprint once every change holds its value of `direction`, from bytes `found`.
+VideoFingerprint Rewritten(VideoFingerprint fingerprint, std::span<const ByteChange> changes,
+                           std::span<const uint8_t> found, Direction direction) {
+  for (size_t k = 0; k < changes.size(); ++k) {
+    fingerprint = fingerprint.Moved(changes[k].position, found[k], Target(changes[k], direction));
   }
+  return fingerprint;
 }
 
-enum class Recovered { kNothing, kOperation, kUndo };
+enum class Recovered { kNothing, kOperation, kRolledBack, kUndo };
 
-// Brings an operation or undo that was cut short to its end. Bytes that already hold the value
-// being written are left: a crash may have put any of them on the disk.
-Recovered FinishInterrupted(MainWindowOperations& form, platform::ExclusiveFile& video,
-                            UndoJournal& journal, std::string& operation) {
-  if (journal.empty()) return Recovered::kNothing;
-  const JournalRecord& newest = journal.records().back();
-  operation = newest.operation;
-  if (newest.undoing) {
-    RequireSize(video, newest);
-    WriteChanges(form, video, newest.changes, Direction::kBack, Check::kTolerateDone);
-    journal.DropNewest();
-    return Recovered::kUndo;
+// Checks the journal's newest record against the read, and brings an operation or undo that a
+// crash cut short to its end, saying so first: an undo is finished, an operation finished or,
+// with `roll_back`, taken back. Then `state` is the video's.
+Recovered Recover(MainWindowOperations& form, platform::ExclusiveFile& video, UndoJournal& journal,
+                  std::span<const ByteChange> changes, const VideoRead& read, bool roll_back,
+                  VideoState& state) {
+  const JournalEntry& newest = journal.records().back();
+  const bool pending = !newest.applied || newest.undoing;
+  const std::span<const uint8_t> found = read.bytes.found();
+  RequireRecordFits(video.Path(), journal, newest, changes, found, read.state, pending);
+  state = read.state;
+  if (!pending) return Recovered::kNothing;
+  RequireInsideStructures(newest, changes, read.analyser.layout());
+  const std::string operation = Printable(newest.operation);
+  const bool undoing = newest.undoing;
+  Direction direction = Direction::kBack;
+  if (undoing) {
+    form.ShowMessage(Format(Tr(kFinishingUndo), {operation}));
+  } else if (roll_back) {
+    form.ShowMessage(Format(Tr(kRollingBackOperation), {operation}));
+  } else {
+    form.ShowMessage(Format(Tr(kFinishingOperation), {operation}));
+    direction = Direction::kForward;
   }
-  if (!newest.applied) {
-    RequireSize(video, newest);
-    WriteChanges(form, video, newest.changes, Direction::kForward, Check::kTolerateDone);
+  WriteChanges(form, video, changes, direction, found);
+  state.fingerprint = Rewritten(state.fingerprint, changes, found, direction);
+  if (direction == Direction::kForward) {
     journal.MarkApplied();
     return Recovered::kOperation;
   }
-  return Recovered::kNothing;
+  journal.DropNewest();
+  return undoing ? Recovered::kUndo : Recovered::kRolledBack;
 }
 
 bool RefusedAsReadOnly(MainWindowOperations& form, const std::string& path) {
   if (!platform::IsReadOnly(path)) return false;
   form.ShowMessage(Tr(kReadOnlyFile));
   return true;
+}
+
+std::vector<ByteChange> NewestChanges(const UndoJournal& journal) {
+  return journal.empty() ? std::vector<ByteChange>{} : journal.Changes(journal.records().back());
+}
+
+bool Pending(const UndoJournal& journal) {
+  return !journal.empty() &&
+         (!journal.records().back().applied || journal.records().back().undoing);
+}
+
+// Fails unless the video still has the size it was read with.
+void RequireSize(const platform::ExclusiveFile& video, uint64_t size, const char* message) {
+  if (video.Size() != size) {
+    throw platform::Error(Format(Tr(message), {Printable(video.Path()), std::to_string(size),
+                                               std::to_string(video.Size())}));
+  }
 }
 
 }  // namespace
@@ -132,18 +182,30 @@ JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string
   auto video = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kReadWrite);
   UndoJournal journal = UndoJournal::Open(path);
 
-  std::string interrupted;
-  const Recovered recovered = FinishInterrupted(form, video, journal, interrupted);
-  if (recovered == Recovered::kOperation && interrupted == operation) {
-    form.ShowMessage(Format(Tr(kFinishedInterruptedOperation), {interrupted}));
-    return JournaledEnd::kFinishedInterrupted;
+  std::vector<ByteChange> newest = NewestChanges(journal);
+  auto read = ReadVideo(form, video, newest, true);
+  if (!journal.empty()) {
+    const std::string interrupted = journal.records().back().operation;
+    VideoState state;
+    Recovered recovered = Recovered::kNothing;
+    try {
+      recovered = Recover(form, video, journal, newest, *read, false, state);
+    } catch (const RecordRefused& e) {
+      throw platform::Error(Format(Tr(kNothingWritten), {e.what()}));
+    }
+    if (recovered == Recovered::kOperation && interrupted == operation) {
+      form.ShowMessage(Format(Tr(kFinishedInterruptedOperation), {Printable(interrupted)}));
+      return JournaledEnd::kFinishedInterrupted;
+    }
+    if (recovered != Recovered::kNothing) {
+      read.reset();
+      read = ReadVideo(form, video, {}, true);
+    }
   }
+  newest = {};
 
-  form.SetPanelText(0, Tr(kReading));
-  StreamAnalyser analyser;
-  mpeg::ReadPasses(video, {&analyser}, GaugeProgress(form));
-  const uint64_t size = video.Size();
-  OperationPlan planned = plan(analyser.Finish(size), analyser.layout());
+  const uint64_t size = read->state.size;
+  OperationPlan planned = plan(read->analyser.Finish(size), read->analyser.layout());
   if (planned.changes.empty()) {
     form.SetPanelText(0, "");
     form.ShowMessage(planned.nothing_text.empty() ? std::string(Tr(kNothingToChange))
@@ -152,12 +214,23 @@ JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string
   }
   std::sort(planned.changes.begin(), planned.changes.end(),
             [](const ByteChange& a, const ByteChange& b) { return a.position < b.position; });
+  const VideoFingerprint after = read->state.fingerprint.Forward(planned.changes);
+  read.reset();  // the layout is not needed past the plan
 
   // The record of every change comes first: once it is on the disk, nothing below can lose the
   // original.
-  journal.Append({operation, size, planned.changes});
+  RequireSize(video, size, kChangedDuringRead);
+  journal.Append({operation, size, planned.changes, after});
   form.SetPanelText(0, Tr(kWriting));
-  WriteChanges(form, video, planned.changes, Direction::kForward, Check::kNone);
+  WriteChanges(form, video, planned.changes, Direction::kForward);
+  if (video.Size() != size) {
+    // Another program wrote to the file meanwhile: what this operation wrote is taken back.
+    const uint64_t now = video.Size();
+    WriteChanges(form, video, planned.changes, Direction::kBack);
+    journal.DropNewest();
+    throw platform::Error(Format(Tr(kChangedDuringWrite),
+                                 {Printable(path), std::to_string(size), std::to_string(now)}));
+  }
   journal.MarkApplied();
   form.SetPanelText(0, planned.done_text);
   form.ShowMessage(Tr(kFinished));
@@ -172,33 +245,45 @@ UndoEnd UndoOperations(MainWindowOperations& form, const std::string& path, bool
     form.ShowMessage(Tr(kNothingToUndo));
     return UndoEnd::kNothingToUndo;
   }
-  std::string interrupted;
-  if (FinishInterrupted(form, video, journal, interrupted) == Recovered::kUndo) {
-    form.ShowMessage(Format(Tr(kFinishedInterruptedUndo), {interrupted}));
-    if (!all || journal.empty()) return UndoEnd::kFinishedInterrupted;
-  }
-  while (!journal.empty()) {
-    const JournalRecord& newest = journal.records().back();
-    const std::string undone = newest.operation;
-    RequireSize(video, newest);
-    form.SetPanelText(0, Tr(kUndoing));
-    // Every byte is checked before the journal says the undo has begun.
-    for (const ByteChange& change : newest.changes) {
-      const uint8_t found = ByteAt(video, change.position);
-      if (found != change.new_value) throw Differs(change.position, found, change.new_value);
+  std::vector<ByteChange> changes = NewestChanges(journal);
+  auto read = ReadVideo(form, video, changes, Pending(journal));
+  std::vector<uint8_t> found = read->bytes.found();
+  uint64_t undone = 0;
+  try {
+    VideoState state;
+    const Recovered recovered = Recover(form, video, journal, changes, *read, true, state);
+    read.reset();
+    if (recovered != Recovered::kNothing) {
+      ++undone;
+      if (!all || journal.empty()) return UndoEnd::kFinishedInterrupted;
+      changes = NewestChanges(journal);
+      found = BytesAt(video, changes);
     }
-    journal.MarkUndoing();
-    WriteChanges(form, video, journal.records().back().changes, Direction::kBack, Check::kNone);
-    journal.DropNewest();
-    form.SetPanelText(0, Format(Tr(kUndone), {undone}));
-    if (!all) break;
+    while (!journal.empty()) {
+      const JournalEntry& newest = journal.records().back();
+      const std::string operation = newest.operation;
+      RequireRecordFits(path, journal, newest, changes, found, state, false);
+      form.SetPanelText(0, Tr(kUndoing));
+      journal.MarkUndoing();
+      WriteChanges(form, video, changes, Direction::kBack);
+      journal.DropNewest();
+      state.fingerprint = state.fingerprint.Back(changes);
+      ++undone;
+      form.SetPanelText(0, Format(Tr(kUndone), {Printable(operation)}));
+      if (!all || journal.empty()) break;
+      changes = NewestChanges(journal);
+      found = BytesAt(video, changes);
+    }
+  } catch (const RecordRefused& e) {
+    if (undone == 0) throw platform::Error(Format(Tr(kNothingWritten), {e.what()}));
+    throw platform::Error(Format(Tr(kStoppedAfter), {std::to_string(undone), e.what()}));
   }
   form.ShowMessage(Tr(kFinished));
   return UndoEnd::kUndone;
 }
 
 std::vector<std::string> JournalledOperations(const std::string& path) {
-  const UndoJournal journal = UndoJournal::Open(path);
+  const UndoJournal journal = UndoJournal::Open(path, platform::ExclusiveFile::Access::kRead);
   std::vector<std::string> operations;
   for (auto it = journal.records().rbegin(); it != journal.records().rend(); ++it) {
     operations.push_back(it->operation);

@@ -2,8 +2,10 @@
 // time codes rewritten, and undo itself. Each reads the video once, works out the bytes to
 // change, has the journal's record on the disk, then writes only those bytes and flushes them
 // before it reports success. An operation or undo that a crash or a kill cut short is brought
-// to its end by the next operation, undo or the same command on the file: the video is then as
-// it was before or as the operation leaves it, never a mix.
+// to its end by the next operation, undo or the same command on the file, which says so first:
+// the video is then as it was before or as the operation leaves it, never a mix. Nothing is
+// written unless the journal's newest record fits the video (its size, its fingerprint, every
+// byte it changed) and, for one cut short, changes only headers its operation may change.
 #pragma once
 
 #include <functional>
@@ -36,25 +38,27 @@ enum class JournaledEnd {
 };
 
 // Runs the operation named `operation` (as the journal records it) on the file at `path`.
-// Raises FileOpenError when the file cannot be opened, Error when the plan refuses or the
-// journal does not fit the file, IoError when a write or flush fails.
+// Raises FileOpenError when the file cannot be opened, Error when the plan refuses, the journal
+// does not fit the file or the file changes under the operation (what was written is then
+// taken back), JournalDamaged for a damaged journal, IoError when a write or flush fails.
 JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string& path,
                                    const std::string& operation, const OperationPlanner& plan);
 
 enum class UndoEnd {
   kUndone,               // the newest operation (or all, with `all`) reverted
   kNothingToUndo,        // no journal, or nothing in it
-  kFinishedInterrupted,  // an undo cut short before is now complete
+  kFinishedInterrupted,  // an undo, or an operation, cut short before is now taken back
   kReadOnly,
 };
 
-// Reverts the newest operation, or every one with `all`. A byte is written back only where the
-// video still holds the value the record says was written; otherwise nothing is changed and
-// Error names the first position that differs.
+// Reverts the newest operation, or every one with `all`. A record is undone only where the
+// video is the one it left (size, fingerprint) and still holds each value the record says was
+// written; otherwise it is not touched and Error says why (and how many were undone before).
 UndoEnd UndoOperations(MainWindowOperations& form, const std::string& path, bool all);
 
-// The operations the journal of `path` holds, newest first; empty without one. Raises
-// FileOpenError when the journal is held by a running operation.
+// The operations the journal of `path` holds, newest first; empty without one. Only reads it.
+// Raises FileOpenError when the journal is held by a running operation, JournalDamaged when it
+// is damaged.
 std::vector<std::string> JournalledOperations(const std::string& path);
 
 }  // namespace tolva

@@ -20,12 +20,13 @@ std::string HexByte(uint8_t value) {
 // it and everything after it must be undone first.
 void CheckJournal(const std::string& video_path, const std::vector<uint64_t>& sorted,
                   uint8_t old_byte) {
-  const UndoJournal journal = UndoJournal::Open(video_path);
+  const UndoJournal journal =
+      UndoJournal::Open(video_path, platform::ExclusiveFile::Access::kRead);
   // For each position the journal touches: the value its newest record leaves and that
   // record's index.
   std::vector<std::pair<uint64_t, std::pair<uint8_t, size_t>>> last;
   for (size_t r = 0; r < journal.records().size(); ++r) {
-    for (const ByteChange& change : journal.records()[r].changes) {
+    for (const ByteChange& change : journal.Changes(journal.records()[r])) {
       if (!std::binary_search(sorted.begin(), sorted.end(), change.position)) continue;
       last.push_back({change.position, {change.new_value, r}});
     }

@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string_view>
 
-#include "platform/errors.h"
 #include "platform/file_attributes.h"
 #include "platform/new_file.h"
 #include "text/translation.h"
@@ -14,17 +15,23 @@ namespace tolva {
 namespace {
 
 constexpr char kJournalSuffix[] = ".tolva-undo";
-constexpr std::string_view kHeaderLine = "tolva-undo 1";
+constexpr std::string_view kHeaderStem = "tolva-undo ";
+constexpr std::string_view kHeaderLine = "tolva-undo 2";
+constexpr uint64_t kVersionOffset = kHeaderStem.size();
 constexpr std::string_view kRecordWord = "record ";
 constexpr std::string_view kSizeWord = "size ";
+constexpr std::string_view kFingerprintWord = "fingerprint ";
 constexpr std::string_view kChangeWord = "change ";
 constexpr std::string_view kEndWord = "end ";
 constexpr std::string_view kAppliedLine = "applied";
 constexpr std::string_view kUndoLine = "undo";
+// No line Tolva writes is longer; a longer one is no part of the format.
+constexpr size_t kLongestLine = 4096;
+constexpr size_t kReadSize = 1 << 20;
 
-// FNV-1a, 64 bits: enough to tell a whole record from one a crash tore or left holes in.
-uint64_t Checksum(std::string_view text) {
-  uint64_t hash = 0xcbf29ce484222325ull;
+// FNV-1a, 64 bits: enough to tell a whole record from one a crash or an edit left holes in.
+constexpr uint64_t kChecksumStart = 0xcbf29ce484222325ull;
+uint64_t Checksum(uint64_t hash, std::string_view text) {
   for (const char c : text) {
     hash ^= static_cast<uint8_t>(c);
     hash *= 0x100000001b3ull;
@@ -67,10 +74,169 @@ std::string OneLine(const std::string& text) {
 }
 
 platform::Error NotAJournal(const std::string& path) {
-  return platform::Error(Format(Tr("%s は Tolva の取り消し記録ではありません"), {path}));
+  return platform::Error(
+      Format(Tr("%s は Tolva の取り消し記録ではありません"), {platform::PrintableText(path)}));
+}
+
+struct Line {
+  std::string_view text;
+  uint64_t start = 0;  // of its first byte in the journal
+  uint64_t end = 0;    // after its newline
+  bool overlong = false;
+};
+
+// The whole lines of a part of the journal, read a mebibyte at a time, so that a journal of any
+// length costs the same memory.
+class LineReader {
+ public:
+  LineReader(const platform::ExclusiveFile& file, uint64_t from, uint64_t to)
+      : file_(file), next_read_(from), to_(to), line_start_(from), buffer_(kReadSize) {}
+
+  // The next line ended by a newline; false at the end of the part.
+  bool Next(Line& line) {
+    carry_.clear();
+    size_t length = 0;
+    bool overlong = false;
+    for (;;) {
+      const void* found = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
+      const size_t take =
+          found ? static_cast<const char*>(found) - (buffer_.data() + begin_) : end_ - begin_;
+      length += take;
+      if (length > kLongestLine) overlong = true;
+      const bool direct = found && carry_.empty() && !overlong;
+      if (!direct && !overlong) carry_.append(buffer_.data() + begin_, take);
+      if (found) {
+        line.text =
+            direct ? std::string_view(buffer_.data() + begin_, take) : std::string_view(carry_);
+        line.start = line_start_;
+        line.end = line_start_ + length + 1;
+        line.overlong = overlong;
+        line_start_ = line.end;
+        begin_ += take + 1;
+        return true;
+      }
+      begin_ = end_;
+      if (!Refill()) {
+        partial_ = length > 0;
+        partial_text_ = overlong ? std::string() : carry_;
+        return false;
+      }
+    }
+  }
+  // After Next gave false: whether the part ended in a line without its newline, and its text.
+  bool partial() const { return partial_; }
+  const std::string& partial_text() const { return partial_text_; }
+
+ private:
+  bool Refill() {
+    if (next_read_ >= to_) return false;
+    const auto want = static_cast<size_t>(std::min<uint64_t>(kReadSize, to_ - next_read_));
+    const size_t got = file_.ReadAt(next_read_, {reinterpret_cast<uint8_t*>(buffer_.data()), want});
+    if (got == 0) return false;
+    next_read_ += got;
+    begin_ = 0;
+    end_ = got;
+    return true;
+  }
+
+  const platform::ExclusiveFile& file_;
+  uint64_t next_read_;
+  uint64_t to_;
+  uint64_t line_start_;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  std::string carry_;
+  bool partial_ = false;
+  std::string partial_text_;
+};
+
+// A record being read, up to its end line.
+struct OpenRecord {
+  JournalEntry entry;
+  uint64_t checksum = kChecksumStart;
+  bool has_size = false;
+  uint64_t next_position = 0;   // changes come in increasing position
+  uint64_t first_bad_line = 0;  // 0 while every line reads
+};
+
+// Takes one line of a record's body; false when it is no such line.
+bool TakeBodyLine(OpenRecord& record, std::string_view text, int version) {
+  JournalEntry& entry = record.entry;
+  if (!record.has_size) {
+    record.has_size =
+        text.starts_with(kSizeWord) && ReadNumber(text.substr(kSizeWord.size()), entry.video_size);
+    return record.has_size;
+  }
+  if (text.starts_with(kFingerprintWord)) {
+    VideoFingerprint fingerprint;
+    if (version < 2 || entry.fingerprint || entry.change_count > 0 ||
+        !VideoFingerprint::FromText(text.substr(kFingerprintWord.size()), fingerprint)) {
+      return false;
+    }
+    entry.fingerprint = fingerprint;
+    return true;
+  }
+  ByteChange change;
+  if (!ReadChange(text, change) || change.position < record.next_position) return false;
+  record.next_position = change.position + 1;
+  ++entry.change_count;
+  return true;
+}
+
+bool EndLineMatches(const OpenRecord& record, std::string_view text) {
+  text.remove_prefix(kEndWord.size());
+  const size_t space = text.find(' ');
+  uint64_t count = 0;
+  uint64_t checksum = 0;
+  return space != std::string_view::npos && ReadNumber(text.substr(0, space), count) &&
+         text.size() == space + 17 && ReadNumber(text.substr(space + 1), checksum, 16) &&
+         record.has_size && count == record.entry.change_count && checksum == record.checksum;
+}
+
+// Whether a last line without its newline can be what a crash left of a line being written.
+bool TornMark(std::string_view text) {
+  return kAppliedLine.starts_with(text) || kUndoLine.starts_with(text) ||
+         kRecordWord.starts_with(text) || text.starts_with(kRecordWord);
+}
+
+// Writes a record's text in pieces, each through `emit`; gives where its end line starts,
+// counted from the record's first byte.
+uint64_t WriteRecord(const JournalRecord& record,
+                     const std::function<void(std::string_view)>& emit) {
+  std::string piece;
+  uint64_t checksum = kChecksumStart;
+  uint64_t written = 0;
+  const auto flush = [&] {
+    checksum = Checksum(checksum, piece);
+    written += piece.size();
+    emit(piece);
+    piece.clear();
+  };
+  piece += std::string(kRecordWord) + OneLine(record.operation) + "\n";
+  piece += std::string(kSizeWord) + std::to_string(record.video_size) + "\n";
+  if (record.fingerprint) {
+    piece += std::string(kFingerprintWord) + record.fingerprint->Text() + "\n";
+  }
+  for (const ByteChange& change : record.changes) {
+    piece += std::string(kChangeWord) + std::to_string(change.position) + " " +
+             Hex(change.old_value, 2) + " " + Hex(change.new_value, 2) + "\n";
+    if (piece.size() >= kReadSize) flush();
+  }
+  flush();
+  emit(std::string(kEndWord) + std::to_string(record.changes.size()) + " " + Hex(checksum, 16) +
+       "\n");
+  return written;
 }
 
 }  // namespace
+
+JournalDamaged::JournalDamaged(const std::string& path, uint64_t record, uint64_t line)
+    : platform::Error(Format(
+          Tr("取り消し記録 %s は %d 番目の記録 (%d 行目) が壊れているため、動画にも取り消し記録"
+             "にも何もしません。動画と取り消し記録の写しを別の場所に保管してください。それより"
+             "前の記録は読めます"),
+          {platform::PrintableText(path), std::to_string(record), std::to_string(line)})) {}
 
 std::string UndoJournal::PathFor(const std::string& video_path) {
   return video_path + kJournalSuffix;
@@ -79,113 +245,145 @@ std::string UndoJournal::PathFor(const std::string& video_path) {
 UndoJournal::UndoJournal(std::string path, std::optional<platform::ExclusiveFile> file)
     : path_(std::move(path)), file_(std::move(file)) {}
 
-UndoJournal UndoJournal::Open(const std::string& video_path) {
+UndoJournal UndoJournal::Open(const std::string& video_path,
+                              platform::ExclusiveFile::Access access) {
   const std::string path = PathFor(video_path);
   if (!platform::FileExists(path)) return UndoJournal(path, std::nullopt);
-  auto file = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kReadWrite);
-  std::string text(static_cast<size_t>(file.Size()), '\0');
-  text.resize(file.ReadAt(0, {reinterpret_cast<uint8_t*>(text.data()), text.size()}));
-  UndoJournal journal(path, std::move(file));
-  journal.Parse(text);
+  UndoJournal journal(path, platform::ExclusiveFile::Open(path, access));
+  journal.Parse();
   return journal;
 }
 
-void UndoJournal::Parse(const std::string& text) {
-  // Whole lines only: a line without its newline is a torn end.
-  std::vector<std::pair<std::string_view, uint64_t>> lines;  // each line and the offset after it
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = text.find('\n', start);
-    if (end == std::string::npos) break;
-    lines.emplace_back(std::string_view(text).substr(start, end - start), end + 1);
-    start = end + 1;
+void UndoJournal::Parse() {
+  LineReader reader(*file_, 0, file_->Size());
+  Line line;
+  if (!reader.Next(line) || !line.text.starts_with(kHeaderStem) ||
+      (line.text != kHeaderLine && line.text != "tolva-undo 1")) {
+    throw NotAJournal(path_);
   }
-  if (lines.empty() || lines[0].first != kHeaderLine) throw NotAJournal(path_);
-  valid_size_ = lines[0].second;
+  version_ = line.text.back() - '0';
+  valid_size_ = line.end;
+  uint64_t line_number = 1;
+  std::optional<OpenRecord> open;
+  const auto damaged = [&](uint64_t record, uint64_t at) {
+    return JournalDamaged(path_, std::max<uint64_t>(record, 1), at);
+  };
+  while (reader.Next(line)) {
+    ++line_number;
+    const std::string_view text = line.text;
+    if (open) {
+      if (text.starts_with(kEndWord)) {
+        if (open->first_bad_line != 0) throw damaged(open->entry.number, open->first_bad_line);
+        if (!EndLineMatches(*open, text)) throw damaged(open->entry.number, line_number);
+        open->entry.end_offset = line.start;
+        records_.push_back(std::move(open->entry));
+        open.reset();
+        valid_size_ = line.end;
+        continue;
+      }
+      // A second record inside one: no crash leaves that.
+      if (text.starts_with(kRecordWord)) throw damaged(open->entry.number, line_number);
+      if ((line.overlong || !TakeBodyLine(*open, text, version_)) && open->first_bad_line == 0) {
+        open->first_bad_line = line_number;
+      }
+      open->checksum = Checksum(Checksum(open->checksum, text), "\n");
+      continue;
+    }
+    const uint64_t next = records_.size() + 1;
+    if (text.starts_with(kRecordWord)) {
+      // Each operation completes or rolls back the one before it first.
+      if (!records_.empty() && (!records_.back().applied || records_.back().undoing)) {
+        throw damaged(next, line_number);
+      }
+      open.emplace();
+      open->entry.operation = std::string(text.substr(kRecordWord.size()));
+      open->entry.number = next;
+      open->entry.offset = line.start;
+      open->checksum = Checksum(Checksum(open->checksum, text), "\n");
+    } else if (text == kAppliedLine && !records_.empty() && !records_.back().applied) {
+      records_.back().applied = true;
+      valid_size_ = line.end;
+    } else if (text == kUndoLine && !records_.empty() && records_.back().applied &&
+               !records_.back().undoing) {
+      records_.back().undoing = true;
+      valid_size_ = line.end;
+    } else {
+      throw damaged(records_.empty() ? 1 : records_.size(), line_number);
+    }
+  }
+  // What follows the last whole line: a record without its end line, or a line cut short, is
+  // what a crash leaves while it is written; it counts for nothing.
+  if (!open && reader.partial() && !TornMark(reader.partial_text())) {
+    throw damaged(records_.size() + 1, line_number + 1);
+  }
+}
 
-  size_t i = 1;
-  while (i < lines.size()) {
-    const uint64_t record_start = valid_size_;
-    JournalRecord record;
-    record.offset = record_start;
-    if (!lines[i].first.starts_with(kRecordWord)) break;
-    record.operation = std::string(lines[i].first.substr(kRecordWord.size()));
-    size_t k = i + 1;
-    if (k >= lines.size() || !lines[k].first.starts_with(kSizeWord) ||
-        !ReadNumber(lines[k].first.substr(kSizeWord.size()), record.video_size)) {
-      break;
-    }
-    ++k;
-    ByteChange change;
-    while (k < lines.size() && ReadChange(lines[k].first, change)) {
-      record.changes.push_back(change);
-      ++k;
-    }
-    if (k >= lines.size() || !lines[k].first.starts_with(kEndWord)) break;
-    const std::string_view end_line = lines[k].first.substr(kEndWord.size());
-    const size_t space = end_line.find(' ');
-    uint64_t count = 0;
-    uint64_t checksum = 0;
-    const uint64_t body_end = lines[k - 1].second;
-    if (space == std::string_view::npos || !ReadNumber(end_line.substr(0, space), count) ||
-        !ReadNumber(end_line.substr(space + 1), checksum, 16) || count != record.changes.size() ||
-        checksum !=
-            Checksum(std::string_view(text).substr(record_start, body_end - record_start))) {
-      break;
-    }
-    valid_size_ = lines[k].second;
-    i = k + 1;
-    if (i < lines.size() && lines[i].first == kAppliedLine) {
-      record.applied = true;
-      valid_size_ = lines[i++].second;
-    }
-    if (i < lines.size() && lines[i].first == kUndoLine) {
-      record.undoing = true;
-      valid_size_ = lines[i++].second;
-    }
-    records_.push_back(std::move(record));
+std::vector<ByteChange> UndoJournal::Changes(const JournalEntry& record) const {
+  std::vector<ByteChange> changes;
+  changes.reserve(record.change_count);
+  LineReader reader(*file_, record.offset, record.end_offset);
+  Line line;
+  ByteChange change;
+  while (reader.Next(line)) {
+    if (ReadChange(line.text, change)) changes.push_back(change);
   }
+  // The journal is held without sharing since it was read; anything else is a failing disk.
+  if (changes.size() != record.change_count) throw JournalDamaged(path_, record.number, 0);
+  return changes;
 }
 
 std::string UndoJournal::RecordText(const JournalRecord& record) {
-  std::string body = std::string(kRecordWord) + OneLine(record.operation) + "\n" +
-                     std::string(kSizeWord) + std::to_string(record.video_size) + "\n";
-  for (const ByteChange& change : record.changes) {
-    body += std::string(kChangeWord) + std::to_string(change.position) + " " +
-            Hex(change.old_value, 2) + " " + Hex(change.new_value, 2) + "\n";
-  }
-  return body + std::string(kEndWord) + std::to_string(record.changes.size()) + " " +
-         Hex(Checksum(body), 16) + "\n";
+  std::string text;
+  WriteRecord(record, [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+void UndoJournal::CutTornEnd() {
+  if (file_->Size() != valid_size_) file_->Truncate(valid_size_);
 }
 
 void UndoJournal::Append(const JournalRecord& record) {
-  const std::string text = RecordText(record);
-  JournalRecord kept = record;
-  kept.operation = OneLine(record.operation);
-  kept.applied = false;
-  kept.undoing = false;
+  JournalEntry entry{.operation = OneLine(record.operation),
+                     .video_size = record.video_size,
+                     .fingerprint = record.fingerprint,
+                     .change_count = record.changes.size(),
+                     .number = records_.size() + 1};
   if (!file_) {
     platform::NewFile journal(path_);
-    journal.Write(std::string(kHeaderLine) + "\n" + text);
+    journal.Write(std::string(kHeaderLine) + "\n");
+    entry.offset = kHeaderLine.size() + 1;
+    entry.end_offset =
+        entry.offset + WriteRecord(record, [&](std::string_view piece) { journal.Write(piece); });
     if (journal.Commit() == platform::NewFile::CommitResult::kAlreadyExists) {
-      throw platform::Error(Format(Tr("取り消し記録 %s がほかから作られました"), {path_}));
+      throw platform::Error(
+          Format(Tr("取り消し記録 %s がほかから作られました"), {platform::PrintableText(path_)}));
     }
     file_ = platform::ExclusiveFile::Open(path_, platform::ExclusiveFile::Access::kReadWrite);
-    kept.offset = kHeaderLine.size() + 1;
+    version_ = 2;
     valid_size_ = file_->Size();
   } else {
-    // What a crash left after the last whole record goes, so that nothing stands between.
-    if (file_->Size() != valid_size_) file_->Truncate(valid_size_);
-    kept.offset = valid_size_;
-    file_->WriteAt(valid_size_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    // What a crash left after the last whole line goes, so that nothing stands between.
+    CutTornEnd();
+    if (version_ < 2) {
+      file_->WriteAt(kVersionOffset, {reinterpret_cast<const uint8_t*>("2"), 1});
+      file_->Flush();
+      version_ = 2;
+    }
+    entry.offset = valid_size_;
+    entry.end_offset =
+        entry.offset + WriteRecord(record, [&](std::string_view piece) {
+          file_->WriteAt(valid_size_,
+                         {reinterpret_cast<const uint8_t*>(piece.data()), piece.size()});
+          valid_size_ += piece.size();
+        });
     file_->Flush();
-    valid_size_ += text.size();
   }
-  records_.push_back(std::move(kept));
+  records_.push_back(std::move(entry));
 }
 
 void UndoJournal::AppendLine(const std::string& line) {
   const std::string text = line + "\n";
-  if (file_->Size() != valid_size_) file_->Truncate(valid_size_);
+  CutTornEnd();
   file_->WriteAt(valid_size_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   file_->Flush();
   valid_size_ += text.size();

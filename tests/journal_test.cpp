@@ -13,6 +13,7 @@
 #include "rewrite/pulldown_plan.h"
 #include "rewrite/restore.h"
 #include "rewrite/undo_journal.h"
+#include "rewrite/video_fingerprint.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/stream_builder.h"
 
@@ -20,7 +21,7 @@ namespace tolva::test {
 namespace {
 
 const JournalRecord kRecord{
-    "pulldown --to 29.97", 1234, {{7, 0x11, 0x14}, {4294967397, 0x80, 0x82}}};
+    "pulldown --to 29.97", 1234, {{7, 0x11, 0x14}, {4294967397, 0x80, 0x82}}, std::nullopt};
 
 std::string Text(const std::string& path) {
   const Bytes bytes = ReadFile(path);
@@ -34,32 +35,38 @@ void WriteText(const std::string& path, const std::string& text) {
 TEST(TheUndoJournal, isTextAPersonCanReadAndReadsBackWhatItWrote) {
   TempDir dir;
   const std::string video = dir.File("movie.m2v");
+  JournalRecord record = kRecord;
+  record.fingerprint = VideoFingerprint{0x0123456789abcdefull};
   {
     UndoJournal journal = UndoJournal::Open(video);
     EXPECT_TRUE(journal.empty());
-    journal.Append(kRecord);
+    journal.Append(record);
     journal.MarkApplied();
   }
   const std::string text = Text(dir.File("movie.m2v.tolva-undo"));
   EXPECT_TRUE(
-      text.starts_with("tolva-undo 1\nrecord pulldown --to 29.97\nsize 1234\n"
+      text.starts_with("tolva-undo 2\nrecord pulldown --to 29.97\nsize 1234\n"
+                       "fingerprint 0123456789abcdef\n"
                        "change 7 11 14\nchange 4294967397 80 82\nend 2 "))
       << text;
   EXPECT_TRUE(text.ends_with("\napplied\n"));
   const UndoJournal again = UndoJournal::Open(video);
   ASSERT_EQ(again.records().size(), 1u);
-  EXPECT_EQ(again.records()[0].changes, kRecord.changes);
+  EXPECT_EQ(again.Changes(again.records()[0]), kRecord.changes);
   EXPECT_EQ(again.records()[0].video_size, 1234u);
+  EXPECT_EQ(again.records()[0].fingerprint, record.fingerprint);
   EXPECT_TRUE(again.records()[0].applied);
   EXPECT_FALSE(again.records()[0].undoing);
 }
 
-// A crash can cut the journal anywhere after its last whole record, or leave holes in what it
-// was writing; such an end is left out, and the next record goes where it began.
+// A crash can cut the journal only at its end: a last record without its end line (holes and
+// all: nothing of the video was written for it), or a mark line cut short. Such an end is left
+// out, and the next record goes where it began.
 TEST(TheUndoJournal, leavesOutAnEndThatACrashTore) {
-  const std::string whole = "tolva-undo 1\n" + UndoJournal::RecordText(kRecord);
-  std::string holed = whole;
-  holed[whole.find("change 7") + 7] = '\0';
+  const std::string whole = "tolva-undo 2\n" + UndoJournal::RecordText(kRecord);
+  const std::string unended = whole.substr(0, whole.rfind("end "));
+  std::string holed = unended;
+  holed[unended.find("change 7") + 7] = '\0';
   struct Case {
     const char* what;
     std::string text;
@@ -70,9 +77,10 @@ TEST(TheUndoJournal, leavesOutAnEndThatACrashTore) {
       {"whole", whole, 1, false},
       {"applied", whole + "applied\n", 1, true},
       {"applied cut", whole + "appl", 1, false},
-      {"record without its end", whole.substr(0, whole.rfind("end ")), 0, false},
+      {"undo cut", whole + "applied\nun", 1, true},
+      {"record without its end", unended, 0, false},
       {"end line cut", whole.substr(0, whole.size() - 3), 0, false},
-      {"a hole in the record", holed, 0, false},
+      {"a hole in a record without its end", holed, 0, false},
       {"a second record cut", whole + "applied\nrecord timecodes\nsize 1234\nchange 9", 1, true},
   };
   for (const Case& c : cases) {
@@ -85,13 +93,94 @@ TEST(TheUndoJournal, leavesOutAnEndThatACrashTore) {
       ASSERT_EQ(journal.records().size(), c.records);
       if (c.records > 0) {
         EXPECT_EQ(journal.records().back().applied, c.applied);
+        if (!c.applied) journal.MarkApplied();
       }
-      journal.Append({"timecodes", 1234, {{20, 1, 2}}});
+      journal.Append({"timecodes", 1234, {{20, 1, 2}}, std::nullopt});
     }
     const UndoJournal again = UndoJournal::Open(video);
     ASSERT_EQ(again.records().size(), c.records + 1);
     EXPECT_EQ(again.records().back().operation, "timecodes");
   }
+}
+
+// Anything else that does not read is damage, wherever it lies: the journal is refused whole,
+// saying which record, and neither cut nor appended to.
+TEST(TheUndoJournal, refusesDamageAnywhereNamingTheRecord) {
+  const std::string first = UndoJournal::RecordText(kRecord) + "applied\n";
+  const std::string second =
+      UndoJournal::RecordText({"timecodes", 1234, {{20, 1, 2}, {21, 3, 4}}, std::nullopt});
+  const std::string two = "tolva-undo 2\n" + first + second + "applied\n";
+  const auto replaced = [&](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  // The newest record's end line, its count or its checksum's first digit changed.
+  const auto newest_end = [&](size_t at, char digit) {
+    std::string text = two;
+    text[text.rfind("end 2 ") + at] = digit;
+    return text;
+  };
+  std::string holed_first = two;
+  holed_first[two.find("change 7") + 7] = '\0';
+  struct Case {
+    const char* what;
+    std::string text;
+    uint64_t record;
+  };
+  const Case cases[] = {
+      {"a digit of the first record's change", replaced(two, "change 7 ", "change 8 "), 1},
+      {"a hole in the first record", holed_first, 1},
+      {"the newest record's checksum",
+       newest_end(6, two[two.rfind("end 2 ") + 6] == '0' ? '1' : '0'), 2},
+      {"the newest record's count", newest_end(4, '3'), 2},
+      {"a line that is no part of the format",
+       replaced(two, "applied\nrecord", "applied\nhello\nrecord"), 1},
+      {"a record after one never applied", replaced(two, "applied\nrecord", "record"), 2},
+      {"undo before applied", replaced(two, "applied\nrecord", "undo\nrecord"), 1},
+      {"a record without its end line before another",
+       replaced(two, two.substr(two.find("end "), two.find("applied") - two.find("end ")), ""), 1},
+      {"changes out of order",
+       replaced(two, "change 20 01 02\nchange 21", "change 21 01 02\nchange 20"), 2},
+      {"a last line that no crash leaves", two + "hello", 3},
+      {"a fingerprint in a journal of format 1",
+       replaced(replaced(two, "tolva-undo 2", "tolva-undo 1"), "size 1234\nchange 7",
+                "size 1234\nfingerprint 0123456789abcdef\nchange 7"),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string video = dir.File("movie.m2v");
+    WriteText(UndoJournal::PathFor(video), c.text);
+    try {
+      UndoJournal::Open(video);
+      ADD_FAILURE() << "read as whole";
+    } catch (const JournalDamaged& e) {
+      EXPECT_NE(std::string(e.what()).find(" " + std::to_string(c.record) + " 番目の記録"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(Text(UndoJournal::PathFor(video)), c.text);
+  }
+}
+
+// A journal of format 1 reads, and takes a new record once its header says format 2, so that
+// a version that knows only format 1 refuses it rather than cut the new record off.
+TEST(TheUndoJournal, readsFormatOneAndTurnsItToFormatTwoBeforeAppending) {
+  TempDir dir;
+  const std::string video = dir.File("movie.m2v");
+  const std::string old = "tolva-undo 1\n" + UndoJournal::RecordText(kRecord) + "applied\n";
+  WriteText(UndoJournal::PathFor(video), old);
+  {
+    UndoJournal journal = UndoJournal::Open(video);
+    ASSERT_EQ(journal.records().size(), 1u);
+    EXPECT_FALSE(journal.records()[0].fingerprint);
+    journal.Append({"timecodes", 1234, {{20, 1, 2}}, VideoFingerprint{42}});
+  }
+  const std::string text = Text(UndoJournal::PathFor(video));
+  EXPECT_EQ(text.substr(0, old.size()), "tolva-undo 2" + old.substr(12));
+  const UndoJournal again = UndoJournal::Open(video);
+  ASSERT_EQ(again.records().size(), 2u);
+  EXPECT_EQ(again.records()[1].fingerprint, VideoFingerprint{42});
 }
 
 TEST(TheUndoJournal, refusesAFileThatIsNoJournal) {
@@ -195,8 +284,10 @@ TEST(AnUndo, writesNothingWhereTheVideoNoLongerHoldsTheRecordedValue) {
   Film film;
   FakeMainWindow form;
   Pulldown(form, film.path);
-  const JournalRecord record = UndoJournal::Open(film.path).records().back();
-  const ByteChange& last = record.changes.back();
+  const ByteChange last = [&] {
+    const UndoJournal journal = UndoJournal::Open(film.path);
+    return journal.Changes(journal.records().back()).back();
+  }();
   PutBytes(film.path, last.position, {static_cast<uint8_t>(last.new_value ^ 0xFF)});
   const Bytes edited = ReadFile(film.path);
   try {
@@ -221,8 +312,10 @@ TEST(AJournaledOperation, reachesPicturesPastFourGibibytes) {
   PutBytes(film.path, kFar, far.bytes());
   FakeMainWindow form;
   ASSERT_EQ(Pulldown(form, film.path), JournaledEnd::kDone);
-  const JournalRecord record = UndoJournal::Open(film.path).records().back();
-  EXPECT_GT(record.changes.back().position, kFar);
+  {
+    const UndoJournal journal = UndoJournal::Open(film.path);
+    EXPECT_GT(journal.Changes(journal.records().back()).back().position, kFar);
+  }
   const Bytes pulled = GetBytes(film.path, kFar, far.bytes().size());
   EXPECT_NE(pulled, far.bytes());
   UndoOperations(form, film.path, false);
@@ -244,8 +337,9 @@ struct Run {
 // The film with every change the journal records written into it, in order.
 Bytes Replayed(Bytes video, const std::string& path) {
   const UndoJournal journal = UndoJournal::Open(path);
-  for (const JournalRecord& record : journal.records()) {
-    for (const ByteChange& change : record.changes) video[change.position] = change.new_value;
+  for (const JournalEntry& record : journal.records()) {
+    for (const ByteChange& change : journal.Changes(record))
+      video[change.position] = change.new_value;
   }
   return video;
 }

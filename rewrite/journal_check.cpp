@@ -1,0 +1,145 @@
+#include "rewrite/journal_check.h"
+
+#include <algorithm>
+
+#include "mpeg/gop_header.h"
+#include "mpeg/picture_coding_extension.h"
+#include "mpeg/sequence_extension.h"
+#include "mpeg/start_codes.h"
+#include "platform/errors.h"
+#include "platform/file_attributes.h"
+#include "rewrite/restore_file.h"
+#include "text/translation.h"
+
+namespace tolva {
+
+namespace {
+
+std::string HexByte(uint8_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  return {kDigits[value >> 4], kDigits[value & 0x0F]};
+}
+
+// A sequence header's fields: 4 bytes of start code and 8 of fields, matrices aside.
+constexpr size_t kSequenceHeaderSize = 12;
+
+// Whether `position` lies in the fields (after the start code, within `size` bytes) of the last
+// structure of `items` that starts at or before it; `items` are in file order.
+template <typename Item, typename Stored>
+bool InsideOne(const std::vector<Item>& items, Stored stored_of, size_t size, uint64_t position) {
+  const auto after =
+      std::upper_bound(items.begin(), items.end(), position,
+                       [&](uint64_t p, const Item& item) { return p < stored_of(item).position; });
+  if (after == items.begin()) return false;
+  const StoredBytes& stored = stored_of(*std::prev(after));
+  const uint64_t start = stored.position + mpeg::kStartCodeSize;
+  return position >= start && position < stored.position + std::min(size, stored.size);
+}
+
+// Inside the picture coding extension of the last picture that starts at or before `position`.
+bool InsideCodingExtension(const StreamLayout& layout, uint64_t position) {
+  const auto after = std::upper_bound(
+      layout.pictures.begin(), layout.pictures.end(), position,
+      [](uint64_t p, const LayoutPicture& picture) { return p < picture.stored.position; });
+  if (after == layout.pictures.begin()) return false;
+  const std::optional<StoredBytes>& stored = std::prev(after)->coding_stored;
+  return stored && position >= stored->position + mpeg::kStartCodeSize &&
+         position < stored->position + std::min(mpeg::kPictureCodingExtensionSize, stored->size);
+}
+
+}  // namespace
+
+ChangedBytesVisitor::ChangedBytesVisitor(std::span<const ByteChange> changes) : changes_(changes) {
+  found_.reserve(changes.size());
+}
+
+bool ChangedBytesVisitor::Visit(const mpeg::Pass& pass) {
+  const uint64_t end = pass.start + std::min(pass.chunk, pass.bytes.size());
+  while (found_.size() < changes_.size() && changes_[found_.size()].position < end) {
+    const uint64_t position = changes_[found_.size()].position;
+    if (position < pass.start) return false;  // not in increasing order: no more to find
+    found_.push_back(pass.bytes[position - pass.start]);
+  }
+  return found_.size() < changes_.size();
+}
+
+RecordRefused ByteDiffers(uint64_t position, uint8_t found, uint8_t expected) {
+  return RecordRefused(Format(Tr("位置 %d のバイトは 0x%s で、記録にある 0x%s ではありません"),
+                              {std::to_string(position), HexByte(found), HexByte(expected)}));
+}
+
+std::string WithRestoreHint(const std::string& message, const std::string& video_path) {
+  if (!platform::FileExists(RestoreFilePath(video_path))) return message;
+  return Format(Tr("%s。フレームレートを変換したあとなら、先に restore で戻してください"),
+                {message});
+}
+
+void RequireRecordFits(const std::string& video_path, const UndoJournal& journal,
+                       const JournalEntry& entry, std::span<const ByteChange> changes,
+                       std::span<const uint8_t> found, const VideoState& state, bool pending) {
+  const std::string video = platform::PrintableText(video_path);
+  const std::string record = platform::PrintableText(journal.path());
+  if (state.size != entry.video_size) {
+    throw RecordRefused(WithRestoreHint(
+        Format(Tr("取り消し記録 %s は動画 %s が %d バイトのときのものです (今は %d バイト)"),
+               {record, video, std::to_string(entry.video_size), std::to_string(state.size)}),
+        video_path));
+  }
+  if (found.size() < changes.size()) {
+    throw RecordRefused(Format(Tr("取り消し記録 %s の位置 %d は動画 %s の範囲外です"),
+                               {record, std::to_string(changes[found.size()].position), video}));
+  }
+  VideoFingerprint written = state.fingerprint;  // as if every change were on the disk
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const ByteChange& change = changes[i];
+    if (found[i] == change.new_value) continue;
+    if (!pending || found[i] != change.old_value) {
+      throw RecordRefused(WithRestoreHint(
+          ByteDiffers(change.position, found[i], change.new_value).what(), video_path));
+    }
+    written = written.Moved(change.position, change.old_value, change.new_value);
+  }
+  if (entry.fingerprint && written != *entry.fingerprint) {
+    throw RecordRefused(WithRestoreHint(
+        Format(Tr("取り消し記録 %s は今の動画 %s のものではありません (動画が記録のあとで変わった"
+                  "か、別の動画の記録です)"),
+               {record, video}),
+        video_path));
+  }
+}
+
+void RequireInsideStructures(const JournalEntry& entry, std::span<const ByteChange> changes,
+                             const StreamLayout& layout) {
+  const bool pulldown = entry.operation.starts_with("pulldown");
+  if (!pulldown && !entry.operation.starts_with("timecodes")) {
+    throw RecordRefused(Format(Tr("取り消し記録の操作「%s」は Tolva の操作ではありません"),
+                               {platform::PrintableText(entry.operation)}));
+  }
+  const auto inside = [&](uint64_t position) {
+    if (InsideOne(
+            layout.gops, [](const LayoutGop& g) -> const StoredBytes& { return g.stored; },
+            mpeg::kGopHeaderSize, position)) {
+      return true;
+    }
+    if (!pulldown) return false;
+    return InsideOne(
+               layout.sequence_headers,
+               [](const LayoutSequenceHeader& s) -> const StoredBytes& { return s.stored; },
+               kSequenceHeaderSize, position) ||
+           InsideOne(
+               layout.sequence_extensions,
+               [](const LayoutSequenceExtension& s) -> const StoredBytes& { return s.stored; },
+               mpeg::kSequenceExtensionSize, position) ||
+           InsideCodingExtension(layout, position);
+  };
+  for (const ByteChange& change : changes) {
+    if (!inside(change.position)) {
+      throw RecordRefused(
+          Format(Tr("中断されていた操作「%s」の記録は位置 %d を変えますが、そこはこの操作が変える"
+                    "ヘッダの中ではありません"),
+                 {platform::PrintableText(entry.operation), std::to_string(change.position)}));
+    }
+  }
+}
+
+}  // namespace tolva
