@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "platform/errors.h"
@@ -299,6 +300,251 @@ TEST(AnUndo, writesNothingWhereTheVideoNoLongerHoldsTheRecordedValue) {
   }
   EXPECT_EQ(ReadFile(film.path), edited);
   EXPECT_EQ(UndoJournal::Open(film.path).records().size(), 1u);
+}
+
+// What the journal of a film holds: each record with its changes.
+std::vector<std::pair<JournalEntry, std::vector<ByteChange>>> Records(const std::string& path) {
+  const UndoJournal journal = UndoJournal::Open(path);
+  std::vector<std::pair<JournalEntry, std::vector<ByteChange>>> records;
+  for (const JournalEntry& entry : journal.records()) {
+    records.emplace_back(entry, journal.Changes(entry));
+  }
+  return records;
+}
+
+JournaledEnd TimeCodesFrom(FakeMainWindow& form, const std::string& path, int hours) {
+  return RunJournaledOperation(
+      form, path, "timecodes --start 0" + std::to_string(hours) + ":00:00:00",
+      [hours](const StreamReport& report, const StreamLayout& layout) {
+        return PlanTimeCodeRewrite(report, layout,
+                                   {DropFrame::kAuto, mpeg::TimeCode{false, hours, 0, 0, 0}});
+      });
+}
+
+std::string MessageOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "not refused";
+  return "";
+}
+
+// A damaged record anywhere stops every operation on the file: nothing is undone, nothing
+// appended, nothing cut, and the history is whole again once the damage is mended.
+TEST(ADamagedJournal, stopsEveryOperationOnItsVideoAndLosesNoHistory) {
+  Film film;
+  FakeMainWindow form;
+  Pulldown(form, film.path);
+  TimeCodesFrom(form, film.path, 1);
+  const Bytes video = ReadFile(film.path);
+  const std::string journal = UndoJournal::PathFor(film.path);
+  const std::string whole = Text(journal);
+  std::string first_change = whole;
+  const size_t digit = whole.find("\nchange ") + 8;
+  first_change[digit] = first_change[digit] == '9' ? '8' : '9';
+  std::string newest_checksum = whole;
+  const size_t sum = whole.rfind("end ") + whole.substr(whole.rfind("end ")).find(' ', 4) + 1;
+  newest_checksum[sum] = newest_checksum[sum] == '0' ? '1' : '0';
+  const std::function<void(FakeMainWindow&)> operations[] = {
+      [&](FakeMainWindow& f) { UndoOperations(f, film.path, false); },
+      [&](FakeMainWindow& f) { UndoOperations(f, film.path, true); },
+      [&](FakeMainWindow& f) { TimeCodesFrom(f, film.path, 2); },
+      [&](FakeMainWindow& f) { Pulldown(f, film.path); },
+  };
+  for (const std::string& damaged : {first_change, newest_checksum}) {
+    for (const auto& operation : operations) {
+      WriteText(journal, damaged);
+      FakeMainWindow f;
+      EXPECT_THROW(operation(f), JournalDamaged);
+      EXPECT_EQ(ReadFile(film.path), video);
+      EXPECT_EQ(Text(journal), damaged);
+    }
+    EXPECT_THROW(JournalledOperations(film.path), JournalDamaged);
+  }
+  WriteText(journal, whole);
+  EXPECT_EQ(UndoOperations(form, film.path, true), UndoEnd::kUndone);
+  EXPECT_EQ(ReadFile(film.path), film.original);
+}
+
+// Two films of one length that differ in a byte of picture data, each with its journal: the
+// journals swapped, neither undo writes a byte, and each names both files.
+TEST(AJournal, isRefusedByAnotherVideoOfTheSameLength) {
+  Film a;
+  Film b;
+  Bytes other = a.original;
+  other.back() ^= 0x01;
+  b.Reset(other);
+  FakeMainWindow form;
+  TimeCodesFrom(form, a.path, 2);
+  TimeCodesFrom(form, b.path, 2);
+  const Bytes a_done = ReadFile(a.path);
+  const Bytes b_done = ReadFile(b.path);
+  const std::string a_journal = Text(UndoJournal::PathFor(a.path));
+  const std::string b_journal = Text(UndoJournal::PathFor(b.path));
+  WriteText(UndoJournal::PathFor(a.path), b_journal);
+  WriteText(UndoJournal::PathFor(b.path), a_journal);
+  for (const Film* film : {&a, &b}) {
+    const std::string message = MessageOf([&] { UndoOperations(form, film->path, false); });
+    EXPECT_NE(message.find(film->path), std::string::npos) << message;
+    EXPECT_NE(message.find(UndoJournal::PathFor(film->path)), std::string::npos) << message;
+  }
+  EXPECT_THROW(TimeCodesFrom(form, a.path, 3), platform::Error);
+  EXPECT_EQ(ReadFile(a.path), a_done);
+  EXPECT_EQ(ReadFile(b.path), b_done);
+  WriteText(UndoJournal::PathFor(a.path), a_journal);
+  WriteText(UndoJournal::PathFor(b.path), b_journal);
+  EXPECT_EQ(UndoOperations(form, a.path, false), UndoEnd::kUndone);
+  EXPECT_EQ(UndoOperations(form, b.path, false), UndoEnd::kUndone);
+  EXPECT_EQ(ReadFile(a.path), a.original);
+  EXPECT_EQ(ReadFile(b.path), other);
+}
+
+// A record a crash left without "applied" is finished only where each change lies inside a
+// header its operation may change, and each byte holds its old value or its new one.
+TEST(ARecordCutShort, isFinishedOnlyInsideTheHeadersItsOperationChanges) {
+  Film film;
+  const Bytes& v = film.original;
+  const uint64_t last = v.size() - 1;  // a byte of slice data
+  const auto find = [&](uint8_t code) -> uint64_t {
+    const Bytes start = {0, 0, 1, code};
+    return std::search(v.begin() + 4, v.end(), start.begin(), start.end()) - v.begin();
+  };
+  const uint64_t gop = find(0xB8);         // the first GOP header
+  const uint64_t coding = find(0xB5) + 7;  // the flags of the first picture coding extension
+  ASSERT_LT(coding, gop + 40);
+  FingerprintBuilder builder;
+  builder.Add(v);
+  const VideoFingerprint fingerprint = builder.Finish();
+  struct Case {
+    const char* what;
+    std::string operation;
+    ByteChange change;
+  };
+  const auto flip = [&](uint64_t p) {
+    return ByteChange{p, v[p], static_cast<uint8_t>(v[p] ^ 0x20)};
+  };
+  const Case cases[] = {
+      {"picture data", "pulldown --to 29.97", flip(last)},
+      {"a start code", "pulldown --to 29.97", flip(gop + 3)},
+      {"a picture coding extension under time codes", "timecodes", flip(coding)},
+      {"no operation of Tolva", "convert", flip(gop + 5)},
+  };
+  for (const Case& c : cases) {
+    for (const bool with_fingerprint : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (with_fingerprint ? "" : ", format 1"));
+      const std::optional<VideoFingerprint> after =
+          with_fingerprint ? std::optional(fingerprint.Forward({&c.change, 1})) : std::nullopt;
+      const std::string journal =
+          std::string(with_fingerprint ? "tolva-undo 2\n" : "tolva-undo 1\n") +
+          UndoJournal::RecordText({c.operation, v.size(), {c.change}, after});
+      film.Reset(v, journal);
+      FakeMainWindow form;
+      EXPECT_THROW(Pulldown(form, film.path), platform::Error);
+      EXPECT_THROW(UndoOperations(form, film.path, false), platform::Error);
+      EXPECT_EQ(ReadFile(film.path), v);
+      EXPECT_EQ(Text(UndoJournal::PathFor(film.path)), journal);
+    }
+  }
+}
+
+// The honest case: a pulldown cut short before "applied", half its bytes written. The next
+// command says it finishes that operation, naming it, before doing its own; undo says it takes
+// it back.
+TEST(ARecordCutShort, isFinishedOrTakenBackAndTheUserIsTold) {
+  Film film;
+  FakeMainWindow form;
+  Pulldown(form, film.path);
+  const Bytes pulled = ReadFile(film.path);
+  std::string journal = Text(UndoJournal::PathFor(film.path));
+  journal.erase(journal.rfind("applied\n"));
+  Bytes half = film.original;
+  const auto records = Records(film.path);
+  const auto& changes = records[0].second;
+  for (size_t k = 0; k < changes.size(); k += 2) half[changes[k].position] = changes[k].new_value;
+
+  film.Reset(half, journal);
+  FakeMainWindow next;
+  EXPECT_EQ(TimeCodesFrom(next, film.path, 1), JournaledEnd::kDone);
+  EXPECT_EQ(next.messages,
+            (std::vector<std::string>{"中断されていた操作「pulldown --to 29.97」を最後まで行います",
+                                      "終わりました"}));
+  EXPECT_EQ(JournalledOperations(film.path),
+            (std::vector<std::string>{"timecodes --start 01:00:00:00", "pulldown --to 29.97"}));
+  UndoOperations(form, film.path, false);
+  EXPECT_EQ(ReadFile(film.path), pulled);
+
+  film.Reset(half, journal);
+  FakeMainWindow undo;
+  EXPECT_EQ(UndoOperations(undo, film.path, false), UndoEnd::kFinishedInterrupted);
+  EXPECT_EQ(undo.messages,
+            std::vector<std::string>{"中断されていた操作「pulldown --to 29.97」を元に戻します"});
+  EXPECT_EQ(ReadFile(film.path), film.original);
+  EXPECT_FALSE(Exists(UndoJournal::PathFor(film.path)));
+}
+
+// Another program that appends to the video (the lock binds only those that ask for it) while
+// the operation reads or writes: the operation is refused, what it wrote is taken back, and the
+// journal keeps no record of it.
+TEST(AJournaledOperation, refusesAVideoThatChangesUnderItAndTakesBackWhatItWrote) {
+  class AppendingWindow : public FakeMainWindow {
+   public:
+    std::function<void()> on_progress;
+    void SetProgress(int percent) override {
+      FakeMainWindow::SetProgress(percent);
+      if (on_progress && panels[0] == "書き込み中") std::exchange(on_progress, nullptr)();
+    }
+  };
+  Film film;
+  const auto append = [&] { std::ofstream(film.path, std::ios::app | std::ios::binary) << "tail"; };
+  Bytes grown = film.original;
+  for (const char c : std::string("tail")) grown.push_back(static_cast<uint8_t>(c));
+
+  film.Reset(film.original);
+  AppendingWindow form;
+  const std::string while_read = MessageOf([&] {
+    RunJournaledOperation(
+        form, film.path, "timecodes", [&](const StreamReport& report, const StreamLayout& layout) {
+          append();
+          return PlanTimeCodeRewrite(report, layout,
+                                     {DropFrame::kAuto, mpeg::TimeCode{false, 1, 0, 0, 0}});
+        });
+  });
+  EXPECT_NE(while_read.find(std::to_string(film.original.size())), std::string::npos) << while_read;
+  EXPECT_EQ(ReadFile(film.path), grown);
+  EXPECT_FALSE(Exists(UndoJournal::PathFor(film.path)));
+
+  film.Reset(film.original);
+  form.on_progress = append;
+  const std::string while_written = MessageOf([&] { Pulldown(form, film.path); });
+  EXPECT_NE(while_written.find("元に戻しました"), std::string::npos) << while_written;
+  EXPECT_EQ(ReadFile(film.path), grown);
+  EXPECT_FALSE(Exists(UndoJournal::PathFor(film.path)));
+}
+
+// undo --all that undoes one record and is refused the next says both.
+TEST(AnUndoOfAll, thatStopsPartWaySaysWhatItUndid) {
+  Film film;
+  FakeMainWindow form;
+  Pulldown(form, film.path);
+  const Bytes pulled = ReadFile(film.path);
+  TimeCodesFrom(form, film.path, 1);
+  auto records = Records(film.path);
+  Remove(UndoJournal::PathFor(film.path));
+  {
+    // The pulldown's record made another video's.
+    UndoJournal journal = UndoJournal::Open(film.path);
+    for (auto& [entry, changes] : records) {
+      if (entry.number == 1) entry.fingerprint = entry.fingerprint->Moved(0, 0, 1);
+      journal.Append({entry.operation, entry.video_size, changes, entry.fingerprint});
+      journal.MarkApplied();
+    }
+  }
+  const std::string message = MessageOf([&] { UndoOperations(form, film.path, true); });
+  EXPECT_TRUE(message.starts_with("1 個の操作を取り消したあと")) << message;
+  EXPECT_EQ(ReadFile(film.path), pulled);
+  EXPECT_EQ(JournalledOperations(film.path), std::vector<std::string>{"pulldown --to 29.97"});
 }
 
 // Files past 4 GiB are handled exactly: a GOP whose pictures lie beyond it.
