@@ -35,10 +35,10 @@ std::optional<PictureCodingExtension> ParsePictureCodingExtension(std::span<cons
   }
   PictureCodingExtension extension;
   for (size_t i = 0; i < f::kFCodes.size(); ++i) {
-    extension.f_code[i] = static_cast<int>(Get(bytes, f::kFCodes[i]));
+    extension.f_code[i] = static_cast<uint8_t>(Get(bytes, f::kFCodes[i]));
   }
-  extension.intra_dc_precision = static_cast<int>(Get(bytes, f::kIntraDcPrecision));
-  extension.picture_structure = static_cast<int>(Get(bytes, f::kPictureStructure));
+  extension.intra_dc_precision = static_cast<uint8_t>(Get(bytes, f::kIntraDcPrecision));
+  extension.picture_structure = static_cast<uint8_t>(Get(bytes, f::kPictureStructure));
   for (const Flag& flag : kFlags) extension.*flag.member = Get(bytes, flag.field) != 0;
   return extension;
 }

@@ -35,9 +35,10 @@ inline constexpr size_t kPictureCodingExtensionSize =
 enum class PictureStructure { kTopField = 1, kBottomField = 2, kFrame = 3 };
 
 struct PictureCodingExtension {
-  std::array<int, 4> f_code{};  // forward horizontal, forward vertical, backward h, backward v
-  int intra_dc_precision = 0;
-  int picture_structure = 0;  // a PictureStructure in valid streams
+  // One byte each (the fields have 4 bits at most): a layout holds one of these a picture.
+  std::array<uint8_t, 4> f_code{};  // forward horizontal, forward vertical, backward h, backward v
+  uint8_t intra_dc_precision = 0;
+  uint8_t picture_structure = 0;  // a PictureStructure in valid streams
   bool top_field_first = false;
   bool frame_pred_frame_dct = false;
   bool concealment_motion_vectors = false;

@@ -25,15 +25,15 @@ constexpr size_t kSequenceHeaderSize = 12;
 
 // Whether `position` lies in the fields (after the start code, within `size` bytes) of the last
 // structure of `items` that starts at or before it; `items` are in file order.
-template <typename Item, typename Stored>
-bool InsideOne(const std::vector<Item>& items, Stored stored_of, size_t size, uint64_t position) {
+template <typename Items>
+bool InsideOne(const Items& items, size_t size, uint64_t position) {
   const auto after =
       std::upper_bound(items.begin(), items.end(), position,
-                       [&](uint64_t p, const Item& item) { return p < stored_of(item).position; });
+                       [](uint64_t p, const auto& item) { return p < item.stored.position; });
   if (after == items.begin()) return false;
-  const StoredBytes& stored = stored_of(*std::prev(after));
+  const StoredBytes& stored = std::prev(after)->stored;
   const uint64_t start = stored.position + mpeg::kStartCodeSize;
-  return position >= start && position < stored.position + std::min(size, stored.size);
+  return position >= start && position < stored.position + std::min<uint64_t>(size, stored.size);
 }
 
 // Inside the picture coding extension of the last picture that starts at or before `position`.
@@ -44,7 +44,8 @@ bool InsideCodingExtension(const StreamLayout& layout, uint64_t position) {
   if (after == layout.pictures.begin()) return false;
   const std::optional<StoredBytes>& stored = std::prev(after)->coding_stored;
   return stored && position >= stored->position + mpeg::kStartCodeSize &&
-         position < stored->position + std::min(mpeg::kPictureCodingExtensionSize, stored->size);
+         position <
+             stored->position + std::min<uint64_t>(mpeg::kPictureCodingExtensionSize, stored->size);
 }
 
 }  // namespace
@@ -116,21 +117,11 @@ void RequireInsideStructures(const JournalEntry& entry, std::span<const ByteChan
                                {platform::PrintableText(entry.operation)}));
   }
   const auto inside = [&](uint64_t position) {
-    if (InsideOne(
-            layout.gops, [](const LayoutGop& g) -> const StoredBytes& { return g.stored; },
-            mpeg::kGopHeaderSize, position)) {
-      return true;
-    }
-    if (!pulldown) return false;
-    return InsideOne(
-               layout.sequence_headers,
-               [](const LayoutSequenceHeader& s) -> const StoredBytes& { return s.stored; },
-               kSequenceHeaderSize, position) ||
-           InsideOne(
-               layout.sequence_extensions,
-               [](const LayoutSequenceExtension& s) -> const StoredBytes& { return s.stored; },
-               mpeg::kSequenceExtensionSize, position) ||
-           InsideCodingExtension(layout, position);
+    if (InsideOne(layout.gops, mpeg::kGopHeaderSize, position)) return true;
+    return pulldown &&
+           (InsideOne(layout.sequence_headers, kSequenceHeaderSize, position) ||
+            InsideOne(layout.sequence_extensions, mpeg::kSequenceExtensionSize, position) ||
+            InsideCodingExtension(layout, position));
   };
   for (const ByteChange& change : changes) {
     if (!inside(change.position)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "mpeg/pass_reader.h"
@@ -10,6 +11,7 @@
 #include "platform/file_attributes.h"
 #include "rewrite/journal_check.h"
 #include "rewrite/main_window_operations.h"
+#include "rewrite/memory_shortage.h"
 #include "rewrite/operation_texts.h"
 #include "rewrite/pass_progress.h"
 #include "rewrite/undo_journal.h"
@@ -55,8 +57,14 @@ std::unique_ptr<VideoRead> ReadVideo(MainWindowOperations& form,
   auto read = std::make_unique<VideoRead>(changes);
   form.SetPanelText(0, Tr(kReading));
   const uint64_t size = video.Size();
-  mpeg::ReadPasses(video, {analyse ? &read->analyser : nullptr, &read->fingerprint, &read->bytes},
-                   GaugeProgress(form));
+  try {
+    mpeg::ReadPasses(video, {analyse ? &read->analyser : nullptr, &read->fingerprint, &read->bytes},
+                     GaugeProgress(form));
+  } catch (const std::bad_alloc&) {
+    const LayoutExtent extent = ExtentOf(read->analyser.layout());
+    read.reset();
+    throw MemoryShortage(video.Path(), extent, size);
+  }
   // The lock keeps Tolva's other processes out, not every program.
   if (video.Size() != size) {
     throw platform::Error(
@@ -205,7 +213,14 @@ JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string
   newest = {};
 
   const uint64_t size = read->state.size;
-  OperationPlan planned = plan(read->analyser.Finish(size), read->analyser.layout());
+  OperationPlan planned;
+  try {
+    planned = plan(read->analyser.Finish(size), read->analyser.layout());
+  } catch (const std::bad_alloc&) {
+    const LayoutExtent extent = ExtentOf(read->analyser.layout());
+    read.reset();
+    throw MemoryShortage(path, extent, size);
+  }
   if (planned.changes.empty()) {
     form.SetPanelText(0, "");
     form.ShowMessage(planned.nothing_text.empty() ? std::string(Tr(kNothingToChange))

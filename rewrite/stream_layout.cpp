@@ -12,7 +12,7 @@ namespace tolva {
 StoredBytes StoredBytes::Of(uint64_t position, std::span<const uint8_t> rest) {
   StoredBytes stored;
   stored.position = position;
-  stored.size = std::min(rest.size(), kCapacity);
+  stored.size = static_cast<uint8_t>(std::min(rest.size(), kCapacity));
   std::copy_n(rest.begin(), stored.size, stored.bytes.begin());
   return stored;
 }
@@ -56,7 +56,7 @@ void LayoutCollector::Take(uint64_t position, std::span<const uint8_t> rest) {
     case mpeg::kPictureStartCode:
       if (const auto header = mpeg::ParsePictureHeader(rest)) {
         const size_t gop = layout_.gops.empty() ? kNoGop : layout_.gops.size() - 1;
-        layout_.pictures.push_back({StoredBytes::Of(position, rest), *header, gop, {}, {}});
+        layout_.pictures.push_back({StoredBytes::Of(position, rest), gop, {}, *header, {}});
       } else {
         ++layout_.cut_structures;
       }

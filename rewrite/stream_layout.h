@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,12 +21,13 @@
 
 namespace tolva {
 
-// A structure's first bytes as read, enough for all its fields.
+// A structure's first bytes as read, enough for all its fields; 24 bytes in all, as a layout
+// holds two of these a picture.
 struct StoredBytes {
   static constexpr size_t kCapacity = 12;
   uint64_t position = 0;
   std::array<uint8_t, kCapacity> bytes{};
-  size_t size = 0;
+  uint8_t size = 0;
 
   static StoredBytes Of(uint64_t position, std::span<const uint8_t> rest);
   std::span<const uint8_t> View() const { return {bytes.data(), size}; }
@@ -56,11 +58,12 @@ struct LayoutGop {
 
 inline constexpr size_t kNoGop = SIZE_MAX;
 
+// 96 bytes, its members in this order.
 struct LayoutPicture {
   StoredBytes stored;
-  mpeg::PictureHeader header;
   size_t gop = kNoGop;  // the GOP it belongs to, by index; kNoGop before the first
   std::optional<StoredBytes> coding_stored;
+  mpeg::PictureHeader header;
   std::optional<mpeg::PictureCodingExtension> coding;
 };
 
@@ -71,11 +74,13 @@ struct RateChange {
   int to_code = 0;
 };
 
+// GOPs and pictures are held in deques: they grow a block at a time, where a vector that
+// doubles would hold up to three times the pictures while it moves them.
 struct StreamLayout {
   std::vector<LayoutSequenceHeader> sequence_headers;
   std::vector<LayoutSequenceExtension> sequence_extensions;
-  std::vector<LayoutGop> gops;
-  std::vector<LayoutPicture> pictures;
+  std::deque<LayoutGop> gops;
+  std::deque<LayoutPicture> pictures;
   // Picture headers, GOP headers and extensions that the end of the file cut short.
   uint64_t cut_structures = 0;
 

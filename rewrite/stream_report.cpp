@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "mpeg/pass_reader.h"
 #include "mpeg/picture_coding_extension.h"
@@ -14,6 +16,7 @@
 #include "rewrite/field_cadence.h"
 #include "rewrite/frame_rate_table.h"
 #include "rewrite/main_window_operations.h"
+#include "rewrite/memory_shortage.h"
 #include "rewrite/pass_progress.h"
 #include "rewrite/rate_fraction.h"
 #include "rewrite/time_code_counting.h"
@@ -308,18 +311,36 @@ StreamReport StreamAnalyser::Finish(uint64_t size) const {
   return report;
 }
 
-StreamReport AnalyseStream(MainWindowOperations& form, const std::string& path) {
+namespace {
+
+// Reads the file at `path` whole and hands the analysis to `take`. Should memory run short, the
+// layout is let go and the error tells how many pictures the file has.
+template <typename Take>
+auto Analyse(MainWindowOperations& form, const std::string& path, Take take) {
   const auto file = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kRead);
-  StreamAnalyser analyser;
-  mpeg::ReadPasses(file, {&analyser}, GaugeProgress(form));
-  return analyser.Finish(file.Size());
+  auto analyser = std::make_unique<StreamAnalyser>();
+  try {
+    mpeg::ReadPasses(file, {analyser.get()}, GaugeProgress(form));
+    return take(*analyser, file.Size());
+  } catch (const std::bad_alloc&) {
+    const LayoutExtent extent = ExtentOf(analyser->layout());
+    analyser.reset();
+    throw MemoryShortage(path, extent, file.Size());
+  }
+}
+
+}  // namespace
+
+StreamReport AnalyseStream(MainWindowOperations& form, const std::string& path) {
+  return Analyse(form, path, [](const StreamAnalyser& analyser, uint64_t size) {
+    return analyser.Finish(size);
+  });
 }
 
 StreamAnalysis AnalyseStreamLayout(MainWindowOperations& form, const std::string& path) {
-  const auto file = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kRead);
-  StreamAnalyser analyser;
-  mpeg::ReadPasses(file, {&analyser}, GaugeProgress(form));
-  return {analyser.Finish(file.Size()), analyser.layout()};
+  return Analyse(form, path, [](const StreamAnalyser& analyser, uint64_t size) {
+    return StreamAnalysis{analyser.Finish(size), analyser.layout()};
+  });
 }
 
 StreamReport AnalyseBytes(std::span<const uint8_t> bytes, uint64_t chunk_size) {

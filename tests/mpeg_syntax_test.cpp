@@ -120,7 +120,7 @@ TEST(ThePictureCodingExtension, setsEachPulldownFlagAloneAndKeepsTheOtherBits) {
   const auto parsed = ParsePictureCodingExtension(original);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->picture_structure, static_cast<int>(PictureStructure::kFrame));
-  EXPECT_EQ(parsed->f_code, (std::array<int, 4>{1, 1, 1, 15}));
+  EXPECT_EQ(parsed->f_code, (std::array<uint8_t, 4>{1, 1, 1, 15}));
   EXPECT_TRUE(parsed->top_field_first);
   EXPECT_FALSE(parsed->repeat_first_field);
   EXPECT_TRUE(parsed->progressive_frame);

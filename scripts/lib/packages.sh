@@ -28,7 +28,7 @@ BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-noto-cjk
 # What the tests need besides: the decoders and tools that check streams we did not make, and an
 # X server, a window manager and xdotool to drive the windows as a user does.
 TEST_PACKAGES=(libgtest-dev clang-format ffmpeg mjpegtools jq mediainfo mpeg2dec dvdauthor
-  xvfb xauth openbox xdotool)
+  xvfb xauth openbox xdotool time)
 # What the Debian package needs: dpkg-shlibdeps and file for CPack; lintian, the desktop-file and
 # AppStream validators and man to check it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db)

@@ -44,7 +44,7 @@ StreamBuilder& StreamBuilder::Picture(const PictureSpec& picture, bool mpeg2) {
     Bytes extension = {0x00, 0x00, 0x01, 0xB5, 0x80, 0, 0, 0, 0};
     mpeg::PictureCodingExtension fields;
     fields.f_code = {15, 15, 15, 15};
-    fields.picture_structure = picture.structure;
+    fields.picture_structure = static_cast<uint8_t>(picture.structure);
     fields.top_field_first = picture.top_field_first;
     fields.repeat_first_field = picture.repeat_first_field;
     fields.progressive_frame = picture.progressive_frame;
