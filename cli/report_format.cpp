@@ -151,7 +151,8 @@ std::string ReportJson(const std::string& file, const StreamReport& report,
                   {"cadence_in_frames", report.cadence_in_frames},
                   {"plays_at", PlaysAtJson(report.plays_at)},
                   {"restore_file", OrNull(history.restore_file)},
-                  {"undo_journal", history.undo_journal},
+                  {"undo_journal",
+                   history.undo_journal_damaged ? Json(nullptr) : Json(history.undo_journal)},
                   {"warnings", WarningsJson(report.warnings)}};
   return Line(json);
 }
@@ -220,7 +221,11 @@ std::string ReportText(const std::string& file, const StreamReport& report,
   text += Field(Tr("フィールドの並び"), CadenceText(report.cadence, report.cadence_in_frames));
   if (report.plays_at) text += Field(Tr("再生されるレート"), RateNameNear(*report.plays_at));
   text += Field(Tr("復元ファイル"), history.restore_file.value_or(Tr("なし")));
-  if (history.undo_journal.empty()) text += Field(Tr("取り消せる操作"), Tr("なし"));
+  if (history.undo_journal_damaged) {
+    text += Field(Tr("取り消せる操作"), Tr("取り消し記録が壊れています"));
+  } else if (history.undo_journal.empty()) {
+    text += Field(Tr("取り消せる操作"), Tr("なし"));
+  }
   for (const std::string& operation : history.undo_journal) {
     text += Field(Tr("取り消せる操作"), operation);
   }

@@ -14,6 +14,7 @@ namespace tolva::cli {
 struct FileHistory {
   std::optional<std::string> restore_file;
   std::vector<std::string> undo_journal;
+  bool undo_journal_damaged = false;  // then JSON gives null, and the text says so
 };
 
 // info's report: aligned "name: value" lines, warnings last.

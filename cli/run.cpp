@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,12 +10,14 @@
 #include "cli/console.h"
 #include "cli/report_format.h"
 #include "cli/terminal_window.h"
+#include "platform/errors.h"
 #include "platform/file_attributes.h"
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/journaled_operation.h"
 #include "rewrite/restore.h"
 #include "rewrite/restore_file.h"
 #include "rewrite/stream_report.h"
+#include "rewrite/undo_journal.h"
 #include "text/translation.h"
 
 namespace tolva::cli {
@@ -33,17 +36,26 @@ bool EndedNormally(ChangeOutcome outcome) {
 constexpr char kRefusedByWarnings[] = N_("警告があるため変換しませんでした (--strict)");
 
 // info: the report of one file; true when the file holds a sequence header.
+// A damaged journal does not keep the stream's report back: it is printed, and the damage told
+// after it.
 bool Report(const Command& command, TerminalWindow& window, const std::string& path) {
   const StreamReport report = AnalyseStream(window, path);
   FileHistory history;
   if (const std::string restore = RestoreFilePath(path); platform::FileExists(restore)) {
     history.restore_file = restore;
   }
-  history.undo_journal = JournalledOperations(path);
+  std::optional<std::string> damage;
+  try {
+    history.undo_journal = JournalledOperations(path);
+  } catch (const JournalDamaged& e) {
+    damage = e.what();
+    history.undo_journal_damaged = true;
+  }
   window.PrintResult(command.json ? ReportJson(path, report, history)
                                   : ReportText(path, report, history) +
                                         (command.files.size() > 1 ? "\n" : ""));
-  return report.first_header.has_value();
+  if (damage) window.ReportError(*damage);
+  return report.first_header.has_value() && !damage;
 }
 
 // convert: the report is made in the scan's own passes, so the file is read once. What the
@@ -121,7 +133,7 @@ int RunCli(const std::vector<std::string>& arguments) {
   try {
     command = ParseArguments(arguments);
   } catch (const UsageError& e) {
-    WriteText(stderr, std::string("tolva-cli: ") + e.what() + "\n" +
+    WriteText(stderr, "tolva-cli: " + platform::PrintableText(e.what()) + "\n" +
                           Tr("'tolva-cli --help' で使い方を表示します。") + "\n");
     return kExitUsage;
   }

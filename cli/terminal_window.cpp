@@ -4,6 +4,7 @@
 
 #include "cli/console.h"
 #include "cli/report_format.h"
+#include "platform/errors.h"
 #include "rewrite/error_report.h"
 #include "text/translation.h"
 
@@ -21,6 +22,19 @@ std::string OneLine(const std::string& text) {
     line.push_back(text[i] == '\n' ? ' ' : text[i]);
   }
   return line;
+}
+
+// What reaches the terminal shows every byte and moves no cursor: control characters from file
+// names and journals (an ESC, a BEL) written as \xNN; the line breaks between lines kept.
+std::string Printable(const std::string& text) {
+  std::string printable;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    printable += platform::PrintableText(std::string_view(text).substr(start, end - start));
+    if (end < text.size()) printable += '\n';
+    start = end + 1;
+  }
+  return printable;
 }
 
 }  // namespace
@@ -55,7 +69,7 @@ void TerminalWindow::PrintLine(std::FILE* stream, const std::string& text) {
   TellHeldMessage();
   ClearProgressLine();
   const std::string prefix = settings_.name_files ? path_ + ": " : std::string();
-  WriteText(stream, prefix + OneLine(text) + "\n");
+  WriteText(stream, Printable(prefix + OneLine(text)) + "\n");
 }
 
 void TerminalWindow::ClearProgressLine() {
@@ -75,7 +89,7 @@ void TerminalWindow::ReportWarning(const std::string& text) {
 void TerminalWindow::PrintResult(const std::string& text) {
   TellHeldMessage();
   ClearProgressLine();
-  WriteText(out_, text);
+  WriteText(out_, Printable(text));
 }
 
 void TerminalWindow::SetPanelText(int panel, const std::string& text) {
@@ -87,7 +101,8 @@ void TerminalWindow::SetPanelText(int panel, const std::string& text) {
     // The rate a check found: the result of check, printed as "FILE: NAME" even under --quiet.
     TellHeldMessage();
     ClearProgressLine();
-    WriteText(out_, settings_.json ? CheckJson(path_, text) : path_ + ": " + text + "\n");
+    WriteText(out_,
+              Printable(settings_.json ? CheckJson(path_, text) : path_ + ": " + text + "\n"));
   } else {
     Hold(text);
   }
@@ -98,7 +113,7 @@ void TerminalWindow::SetProgress(int percent) {
   if (percent == progress_) return;
   progress_ = percent;
   if (!settings_.show_progress || settings_.quiet) return;
-  WriteText(err_, "\r\033[K" + path_ + " " + std::to_string(percent) + "%");
+  WriteText(err_, "\r\033[K" + Printable(path_) + " " + std::to_string(percent) + "%");
   progress_drawn_ = true;
 }
 

@@ -60,4 +60,8 @@ IoError IoErrorFromSystem(int code);
 // The generic "I/O エラー (n)" error for a system code with no message of its own.
 IoError UnmappedIoError(int code);
 
+// Whether the error is the system's "no space left on the disk" (or over the user's quota),
+// which keeps its own number in the error's text.
+bool IsDiskFull(const IoError& error);
+
 }  // namespace tolva::platform

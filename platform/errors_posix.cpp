@@ -26,6 +26,8 @@ int MappedCode(int err) {
 }
 }  // namespace
 
+bool IsDiskFull(const IoError& error) { return error.code() == ENOSPC || error.code() == EDQUOT; }
+
 IoError IoErrorFromSystem(int code) {
   const int mapped = MappedCode(code);
   return mapped != 0 ? IoError(mapped) : UnmappedIoError(code);

@@ -18,4 +18,8 @@ IoError IoErrorFromSystem(int code) {
   }
 }
 
+bool IsDiskFull(const IoError& error) {
+  return error.code() == ERROR_DISK_FULL || error.code() == ERROR_HANDLE_DISK_FULL;
+}
+
 }  // namespace tolva::platform

@@ -12,6 +12,7 @@
 #include "rewrite/journal_check.h"
 #include "rewrite/main_window_operations.h"
 #include "rewrite/memory_shortage.h"
+#include "rewrite/named_write_error.h"
 #include "rewrite/operation_texts.h"
 #include "rewrite/pass_progress.h"
 #include "rewrite/undo_journal.h"
@@ -38,6 +39,12 @@ constexpr char kChangedDuringRead[] =
 constexpr char kChangedDuringWrite[] =
     N_("動画 %s は書き込んでいるあいだにほかから変えられました (%d バイトから %d バイトに)。"
        "書いたバイトは元に戻しました");
+
+constexpr char kCannotWriteVideo[] = N_("動画 %s に書き込めません: %s");
+constexpr char kAppliedUnmarked[] =
+    N_("「%s」は終わりましたが、%s。取り消し記録は次にこのファイルを開く操作が完了させます");
+constexpr char kUndoneUnmarked[] =
+    N_("「%s」は取り消しましたが、%s。取り消し記録は次にこのファイルを開く操作が完了させます");
 
 std::string Printable(const std::string& text) { return platform::PrintableText(text); }
 
@@ -89,12 +96,9 @@ uint8_t Target(const ByteChange& c, Direction direction) {
   return direction == Direction::kForward ? c.new_value : c.old_value;
 }
 
-// Writes the new (forward) or old (back) value of each change, neighbouring bytes in one write,
-// and flushes them. Where `found` (the bytes the video holds there) is given, a byte that holds
-// its value already is left: a crash may have put it on the disk.
-void WriteChanges(MainWindowOperations& form, platform::ExclusiveFile& video,
-                  std::span<const ByteChange> changes, Direction direction,
-                  std::span<const uint8_t> found = {}) {
+void WriteRuns(MainWindowOperations& form, platform::ExclusiveFile& video,
+               std::span<const ByteChange> changes, Direction direction,
+               std::span<const uint8_t> found) {
   std::vector<uint8_t> run;
   for (size_t k = 0; k < changes.size();) {
     if (!found.empty() && found[k] == Target(changes[k], direction)) {
@@ -112,6 +116,16 @@ void WriteChanges(MainWindowOperations& form, platform::ExclusiveFile& video,
   }
   // Success is told only once the bytes are on the disk.
   video.Flush();
+}
+
+// Writes the new (forward) or old (back) value of each change, neighbouring bytes in one write,
+// and flushes them. Where `found` (the bytes the video holds there) is given, a byte that holds
+// its value already is left: a crash may have put it on the disk.
+void WriteChanges(MainWindowOperations& form, platform::ExclusiveFile& video,
+                  std::span<const ByteChange> changes, Direction direction,
+                  std::span<const uint8_t> found = {}) {
+  WritingTo(video.Path(), kCannotWriteVideo,
+            [&] { WriteRuns(form, video, changes, direction, found); });
 }
 
 // The fingerprint once every change holds its value of `direction`, from bytes `found`.
@@ -246,7 +260,13 @@ JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string
     throw platform::Error(Format(Tr(kChangedDuringWrite),
                                  {Printable(path), std::to_string(size), std::to_string(now)}));
   }
-  journal.MarkApplied();
+  try {
+    journal.MarkApplied();
+  } catch (const platform::IoError& e) {
+    // The video is written and on the disk: only the mark is missing, which the recovery of the
+    // next operation on the file writes, finding every byte done.
+    form.ShowMessage(Format(Tr(kAppliedUnmarked), {Printable(operation), e.what()}));
+  }
   form.SetPanelText(0, planned.done_text);
   form.ShowMessage(Tr(kFinished));
   return JournaledEnd::kDone;
@@ -281,10 +301,17 @@ UndoEnd UndoOperations(MainWindowOperations& form, const std::string& path, bool
       form.SetPanelText(0, Tr(kUndoing));
       journal.MarkUndoing();
       WriteChanges(form, video, changes, Direction::kBack);
-      journal.DropNewest();
-      state.fingerprint = state.fingerprint.Back(changes);
       ++undone;
       form.SetPanelText(0, Format(Tr(kUndone), {Printable(operation)}));
+      try {
+        journal.DropNewest();
+      } catch (const platform::IoError& e) {
+        // The video is as before the operation; the record, marked undone, is finished by the
+        // next operation on the file.
+        form.ShowMessage(Format(Tr(kUndoneUnmarked), {Printable(operation), e.what()}));
+        break;
+      }
+      state.fingerprint = state.fingerprint.Back(changes);
       if (!all || journal.empty()) break;
       changes = NewestChanges(journal);
       found = BytesAt(video, changes);

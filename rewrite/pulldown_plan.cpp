@@ -28,8 +28,8 @@ void RequireElementaryStream(const StreamReport& report, const StreamLayout& lay
   }
   if (!report.first_header) throw Error(Tr("シーケンスヘッダが見つかりません"));
   if (layout.cut_structures > 0) {
-    throw Error(Format(Tr("ファイルの終わりで途切れたヘッダや拡張が %d 個あります。ファイルが"
-                          "途中で切れていないか確かめてください"),
+    throw Error(Format(Tr("途中で途切れたヘッダや拡張 (ファイルの終わりか次の開始コードで切れたも"
+                          "の) が %d 個あります。ファイルが壊れていないか確かめてください"),
                        {Count(layout.cut_structures)}));
   }
 }

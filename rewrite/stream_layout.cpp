@@ -39,7 +39,24 @@ void AddStructureChanges(const StoredBytes& before, const StoredBytes& after,
   AddChanges(before.position, before.View(), after.View(), changes);
 }
 
-void LayoutCollector::Take(uint64_t position, std::span<const uint8_t> rest) {
+namespace {
+
+// The bytes of the structure at the start of `rest` up to the next start code: one that begins
+// inside a header's fields cuts it short, and a decoder reads no field past it.
+std::span<const uint8_t> UpToNextStartCode(std::span<const uint8_t> rest) {
+  const size_t end = std::min(rest.size(), StoredBytes::kCapacity + 2);
+  for (size_t i = 3; i + 2 < end; ++i) {
+    if (rest[i] == 0x00 && rest[i + 1] == 0x00 && rest[i + 2] == 0x01) {
+      return rest.first(std::max<size_t>(i, mpeg::kStartCodeSize));  // the code byte stays
+    }
+  }
+  return rest;
+}
+
+}  // namespace
+
+void LayoutCollector::Take(uint64_t position, std::span<const uint8_t> bytes) {
+  const std::span<const uint8_t> rest = UpToNextStartCode(bytes);
   switch (rest[3]) {
     case mpeg::kSequenceHeaderCode:
       if (const auto header = mpeg::ParseSequenceHeader(rest)) {

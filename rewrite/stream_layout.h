@@ -81,7 +81,8 @@ struct StreamLayout {
   std::vector<LayoutSequenceExtension> sequence_extensions;
   std::deque<LayoutGop> gops;
   std::deque<LayoutPicture> pictures;
-  // Picture headers, GOP headers and extensions that the end of the file cut short.
+  // Picture headers, GOP headers and extensions cut short by the end of the file or by a start
+  // code that begins inside their fields.
   uint64_t cut_structures = 0;
 
   // Indices into `pictures`, in display order: GOP by GOP, by temporal_reference within each.

@@ -8,6 +8,7 @@
 
 #include "platform/file_attributes.h"
 #include "platform/new_file.h"
+#include "rewrite/named_write_error.h"
 #include "text/translation.h"
 
 namespace tolva {
@@ -28,6 +29,8 @@ constexpr std::string_view kUndoLine = "undo";
 // No line Tolva writes is longer; a longer one is no part of the format.
 constexpr size_t kLongestLine = 4096;
 constexpr size_t kReadSize = 1 << 20;
+constexpr char kCannotCreate[] = N_("取り消し記録 %s を作れません: %s");
+constexpr char kCannotWrite[] = N_("取り消し記録 %s に書き込めません: %s");
 
 // FNV-1a, 64 bits: enough to tell a whole record from one a crash or an edit left holes in.
 constexpr uint64_t kChecksumStart = 0xcbf29ce484222325ull;
@@ -349,43 +352,52 @@ void UndoJournal::Append(const JournalRecord& record) {
                      .change_count = record.changes.size(),
                      .number = records_.size() + 1};
   if (!file_) {
-    platform::NewFile journal(path_);
-    journal.Write(std::string(kHeaderLine) + "\n");
-    entry.offset = kHeaderLine.size() + 1;
-    entry.end_offset =
-        entry.offset + WriteRecord(record, [&](std::string_view piece) { journal.Write(piece); });
-    if (journal.Commit() == platform::NewFile::CommitResult::kAlreadyExists) {
-      throw platform::Error(
-          Format(Tr("取り消し記録 %s がほかから作られました"), {platform::PrintableText(path_)}));
-    }
-    file_ = platform::ExclusiveFile::Open(path_, platform::ExclusiveFile::Access::kReadWrite);
-    version_ = 2;
-    valid_size_ = file_->Size();
+    WritingTo(path_, kCannotCreate, [&] { Create(record, entry); });
   } else {
-    // What a crash left after the last whole line goes, so that nothing stands between.
-    CutTornEnd();
-    if (version_ < 2) {
-      file_->WriteAt(kVersionOffset, {reinterpret_cast<const uint8_t*>("2"), 1});
-      file_->Flush();
-      version_ = 2;
-    }
-    entry.offset = valid_size_;
-    entry.end_offset =
-        entry.offset + WriteRecord(record, [&](std::string_view piece) {
-          file_->WriteAt(valid_size_,
-                         {reinterpret_cast<const uint8_t*>(piece.data()), piece.size()});
-          valid_size_ += piece.size();
-        });
-    file_->Flush();
+    WritingTo(path_, kCannotWrite, [&] { AppendTo(record, entry); });
   }
   records_.push_back(std::move(entry));
 }
 
+void UndoJournal::Create(const JournalRecord& record, JournalEntry& entry) {
+  platform::NewFile journal(path_);
+  journal.Write(std::string(kHeaderLine) + "\n");
+  entry.offset = kHeaderLine.size() + 1;
+  entry.end_offset =
+      entry.offset + WriteRecord(record, [&](std::string_view piece) { journal.Write(piece); });
+  if (journal.Commit() == platform::NewFile::CommitResult::kAlreadyExists) {
+    throw platform::Error(
+        Format(Tr("取り消し記録 %s がほかから作られました"), {platform::PrintableText(path_)}));
+  }
+  file_ = platform::ExclusiveFile::Open(path_, platform::ExclusiveFile::Access::kReadWrite);
+  version_ = 2;
+  valid_size_ = file_->Size();
+}
+
+void UndoJournal::AppendTo(const JournalRecord& record, JournalEntry& entry) {
+  // What a crash left after the last whole line goes, so that nothing stands between.
+  CutTornEnd();
+  if (version_ < 2) {
+    file_->WriteAt(kVersionOffset, {reinterpret_cast<const uint8_t*>("2"), 1});
+    file_->Flush();
+    version_ = 2;
+  }
+  entry.offset = valid_size_;
+  entry.end_offset =
+      entry.offset + WriteRecord(record, [&](std::string_view piece) {
+        file_->WriteAt(valid_size_, {reinterpret_cast<const uint8_t*>(piece.data()), piece.size()});
+        valid_size_ += piece.size();
+      });
+  file_->Flush();
+}
+
 void UndoJournal::AppendLine(const std::string& line) {
   const std::string text = line + "\n";
-  CutTornEnd();
-  file_->WriteAt(valid_size_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-  file_->Flush();
+  WritingTo(path_, kCannotWrite, [&] {
+    CutTornEnd();
+    file_->WriteAt(valid_size_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    file_->Flush();
+  });
   valid_size_ += text.size();
 }
 
@@ -401,16 +413,17 @@ void UndoJournal::MarkUndoing() {
 
 void UndoJournal::DropNewest() {
   const uint64_t offset = records_.back().offset;
+  WritingTo(path_, kCannotWrite, [&] {
+    if (records_.size() == 1) {
+      file_.reset();
+      platform::RemoveFile(path_);
+    } else {
+      file_->Truncate(offset);
+      file_->Flush();
+    }
+  });
   records_.pop_back();
-  if (records_.empty()) {
-    file_.reset();
-    platform::RemoveFile(path_);
-    valid_size_ = 0;
-    return;
-  }
-  file_->Truncate(offset);
-  file_->Flush();
-  valid_size_ = offset;
+  valid_size_ = records_.empty() ? 0 : offset;
 }
 
 }  // namespace tolva

@@ -101,6 +101,8 @@ class UndoJournal {
  private:
   UndoJournal(std::string path, std::optional<platform::ExclusiveFile> file);
   void Parse();
+  void Create(const JournalRecord& record, JournalEntry& entry);
+  void AppendTo(const JournalRecord& record, JournalEntry& entry);
   void AppendLine(const std::string& line);
   void CutTornEnd();
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "rewrite/change_frame_rate.h"
+#include "rewrite/undo_journal.h"
 #include "tests/support/fake_main_window.h"
+#include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
 #include "text/version.h"
 
@@ -172,6 +174,100 @@ TEST(TheCli, exitsWithOneForEveryRefusal) {
     const std::string& other = c.status == 0 ? run.err : run.out;
     EXPECT_NE(told.find(c.shown), std::string::npos) << told;
     EXPECT_EQ(other.find(c.shown), std::string::npos) << other;
+  }
+}
+
+// Control characters of file names and journals (ESC, BEL) reach the terminal as \xNN.
+TEST(TheCli, escapesControlCharactersOfNamesAndJournals) {
+  TempDir dir;
+  const std::string name = "a\x1b[2Jb\x07.m2v";
+  WriteFile(dir.File(name), Video());
+  WriteText(UndoJournal::PathFor(dir.File(name)),
+            "tolva-undo 2\n" +
+                UndoJournal::RecordText({"pulldown \x1b]0;x\x07", 3000, {{7, 0x34, 0x34}}, {}}) +
+                "applied\n");
+  // The file's name, the operation in its journal, and both again once undone.
+  const std::pair<std::vector<std::string>, const char*> runs[] = {
+      {{"check", name, "missing\x1b.m2v"}, "a\\x1b[2Jb\\x07.m2v"},
+      {{"info", name}, "pulldown \\x1b]0;x\\x07"},
+      {{"undo", name}, "pulldown \\x1b]0;x\\x07"},
+  };
+  for (const auto& [arguments, escaped] : runs) {
+    SCOPED_TRACE(arguments[0]);
+    const CliRun run = RunCli(dir, arguments);
+    for (const std::string& text : {run.out, run.err}) {
+      EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+    }
+    EXPECT_NE((run.out + run.err).find(escaped), std::string::npos) << run.out << run.err;
+  }
+}
+
+// What undo and info tell of a journal, and their exit status: a damaged journal, a
+// read-only one, a conversion made after the operation.
+TEST(TheCli, tellsWhatBecameOfTheJournalInWordsAndExitStatus) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> prepare;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<const char*> told;  // parts of standard output and error
+  };
+  const auto film = [](const TempDir& dir) {
+    StreamBuilder builder;
+    builder.Sequence(1).Film(2, 6);
+    WriteFile(dir.File("film.m2v"), builder.bytes());
+    ASSERT_EQ(RunCli(dir, {"timecodes", "--start", "01:00:00:00", "film.m2v"}).status, 0);
+  };
+  const auto damaged = [&](const TempDir& dir) {
+    film(dir);
+    std::string text = ReadText(dir.File("film.m2v.tolva-undo"));
+    text.replace(text.find("change "), 7, "chunge ");
+    WriteText(dir.File("film.m2v.tolva-undo"), text);
+  };
+  const Case cases[] = {
+      {"undo of a damaged journal",
+       damaged,
+       {"undo", "film.m2v"},
+       1,
+       {"film.m2v.tolva-undo", "1 番目の記録 (5 行目) が壊れている"}},
+      {"info of a damaged journal",
+       damaged,
+       {"info", "film.m2v"},
+       1,
+       {"取り消し記録が壊れています", "1 番目の記録"}},
+      {"info of a read-only journal",
+       [&](const TempDir& dir) {
+         film(dir);
+         ::chmod(dir.File("film.m2v.tolva-undo").c_str(), 0444);
+       },
+       {"info", "--json", "film.m2v"},
+       0,
+       {"\"undo_journal\":[\"timecodes --start 01:00:00:00\"]"}},
+      {"undo after a conversion",
+       [&](const TempDir& dir) {
+         film(dir);
+         ASSERT_EQ(RunCli(dir, {"convert", "--rate", "25", "film.m2v"}).status, 0);
+       },
+       {"undo", "film.m2v"},
+       1,
+       {"film.m2v.tolva-undo", "restore"}},
+      {"undo with nothing to undo",
+       [](const TempDir& dir) { WriteFile(dir.File("film.m2v"), Video()); },
+       {"undo", "film.m2v"},
+       1,
+       {"取り消す操作はありません"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir);
+    const Bytes before = ReadFile(dir.File("film.m2v"));
+    const CliRun run = RunCli(dir, c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    for (const char* part : c.told) {
+      EXPECT_NE((run.out + run.err).find(part), std::string::npos) << run.out << run.err;
+    }
+    EXPECT_EQ(ReadFile(dir.File("film.m2v")), before);
   }
 }
 

@@ -16,7 +16,9 @@
 #include "rewrite/undo_journal.h"
 #include "rewrite/video_fingerprint.h"
 #include "tests/support/fake_main_window.h"
+#include "tests/support/scoped_faults.h"
 #include "tests/support/stream_builder.h"
+#include "tests/support/system_codes.h"
 
 namespace tolva::test {
 namespace {
@@ -545,6 +547,67 @@ TEST(AnUndoOfAll, thatStopsPartWaySaysWhatItUndid) {
   EXPECT_TRUE(message.starts_with("1 個の操作を取り消したあと")) << message;
   EXPECT_EQ(ReadFile(film.path), pulled);
   EXPECT_EQ(JournalledOperations(film.path), std::vector<std::string>{"pulldown --to 29.97"});
+}
+
+// A write that fails names its file and says its cause in words; when only the journal's
+// "applied" could not be written, the operation did happen, is told as done, and the next
+// command completes the journal.
+TEST(AFailingWrite, namesItsFileAndCauseAndTellsWhatHappened) {
+  using Call = platform::FileCall;
+  Film film;
+  const std::string journal = UndoJournal::PathFor(film.path);
+  const int writes = [&] {
+    ScopedFaults counting;
+    FakeMainWindow form;
+    Pulldown(form, film.path);
+    return counting.Calls(Call::kWriteAt);  // the video's runs, then "applied"
+  }();
+  film.Reset(film.original);
+  FakeMainWindow form;
+  Pulldown(form, film.path);
+  const Bytes pulled = ReadFile(film.path);
+  struct Case {
+    const char* what;
+    Call call;
+    int nth;
+    int err;
+    std::string file;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"the journal's folder read-only", Call::kCreate, 1, kSystemAccessDenied, journal,
+       "ファイルへのアクセスが拒否されました"},
+      {"the disk full for the journal", Call::kWrite, 1, kSystemDiskFull, journal,
+       "ディスクがいっぱいです"},
+      {"the disk full for the video", Call::kWriteAt, 1, kSystemDiskFull, film.path,
+       "ディスクがいっぱいです"},
+      {"the disk full for \"applied\"", Call::kWriteAt, writes, kSystemDiskFull, journal,
+       "ディスクがいっぱいです"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    film.Reset(film.original);
+    FakeMainWindow f;
+    std::string told;
+    {
+      ScopedFaults faults;
+      faults.Fail(c.call, c.nth, c.err);
+      try {
+        EXPECT_EQ(Pulldown(f, film.path), JournaledEnd::kDone);
+        ASSERT_EQ(f.messages.size(), 2u);
+        told = f.messages[0];
+        EXPECT_EQ(ReadFile(film.path), pulled);
+      } catch (const platform::IoError& e) {
+        told = e.what();
+      }
+    }
+    EXPECT_NE(told.find(c.file), std::string::npos) << told;
+    EXPECT_NE(told.find(c.cause), std::string::npos) << told;
+    FakeMainWindow after;
+    UndoOperations(after, film.path, true);
+    EXPECT_EQ(ReadFile(film.path), film.original);
+    EXPECT_FALSE(Exists(journal));
+  }
 }
 
 // Files past 4 GiB are handled exactly: a GOP whose pictures lie beyond it.

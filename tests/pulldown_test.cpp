@@ -125,6 +125,11 @@ TEST(ThePulldownPlanner, refusesWhatItCannotDoAndSaysWhy) {
   program.insert(program.end(), film.bytes().begin(), film.bytes().end());
   Bytes cut = film.bytes();
   cut.resize(cut.size() - 10 - 4);  // the last picture's extension loses its last bytes
+  Bytes cut_by_code = film.bytes();
+  const Bytes coding = {0x00, 0x00, 0x01, 0xB5, 0x8F};
+  const auto first_coding =
+      std::search(cut_by_code.begin(), cut_by_code.end(), coding.begin(), coding.end());
+  cut_by_code.erase(first_coding + 6, first_coding + 9);  // 6 of its 9 bytes, then a slice
 
   const Case cases[] = {
       {"MPEG-1", mpeg1.bytes(), To(4), "MPEG-1"},
@@ -135,6 +140,7 @@ TEST(ThePulldownPlanner, refusesWhatItCannotDoAndSaysWhy) {
       {"a frame-rate extension", extended, To(4), "frame_rate_extension"},
       {"a program stream", program, To(4), "ffmpeg -i"},
       {"an extension cut by the end", cut, To(4), "途切れた"},
+      {"an extension cut by a start code", cut_by_code, To(4), "途切れた"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
