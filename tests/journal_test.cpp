@@ -490,6 +490,9 @@ TEST(ARecordCutShort, isFinishedOrTakenBackAndTheUserIsTold) {
 // the operation reads or writes: the operation is refused, what it wrote is taken back, and the
 // journal keeps no record of it.
 TEST(AJournaledOperation, refusesAVideoThatChangesUnderItAndTakesBackWhatItWrote) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows holds the video without sharing: no other program can write to it";
+#endif
   class AppendingWindow : public FakeMainWindow {
    public:
     std::function<void()> on_progress;
