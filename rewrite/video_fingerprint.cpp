@@ -1,5 +1,6 @@
 #include "rewrite/video_fingerprint.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -10,7 +11,9 @@ namespace tolva {
 namespace {
 
 constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
+constexpr size_t kWordSize = 4;
 constexpr uint64_t kWordsPerBlock = 256;
+constexpr uint64_t kBlockSize = kWordSize * kWordsPerBlock;
 
 constexpr uint64_t SplitMix(uint64_t x) {
   x += 0x9e3779b97f4a7c15ull;
@@ -19,11 +22,13 @@ constexpr uint64_t SplitMix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// Within a block: 32-bit odd keys, so that 256 products of a key and a word add up without
-// overflow in 128 bits.
-constexpr std::array<uint64_t, kWordsPerBlock> kWordKeys = [] {
-  std::array<uint64_t, kWordsPerBlock> keys{};
-  for (uint64_t m = 0; m < kWordsPerBlock; ++m) keys[m] = (SplitMix(m) >> 32) | 1;
+// Within a block: non-zero keys of 24 bits, so that 256 products of a key and a 32-bit word add
+// up in 64 bits exactly, which the compiler does four or eight words at a time.
+constexpr std::array<uint32_t, kWordsPerBlock> kWordKeys = [] {
+  std::array<uint32_t, kWordsPerBlock> keys{};
+  for (uint64_t m = 0; m < kWordsPerBlock; ++m) {
+    keys[m] = static_cast<uint32_t>(SplitMix(m) >> 40) | 1;
+  }
   return keys;
 }();
 
@@ -41,12 +46,36 @@ uint64_t BlockKey(uint64_t j) {
   return key == 0 || key == kPrime ? 1 : key;
 }
 
+uint32_t WordAt(const uint8_t* bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, kWordSize);
+  return word;  // little-endian on every machine Tolva is built for
+}
+
+// The sum of a whole block, in a loop of fixed length that the compiler turns into vector
+// multiplications.
+uint64_t WholeBlock(const uint8_t* data) {
+  uint64_t block = 0;
+  for (size_t m = 0; m < kWordsPerBlock; ++m) {
+    block += uint64_t{kWordKeys[m]} * WordAt(data + kWordSize * m);
+  }
+  return block;
+}
+
+uint64_t PartOfBlock(const uint8_t* data, size_t first, size_t words) {
+  uint64_t block = 0;
+  for (size_t m = 0; m < words; ++m) {
+    block += uint64_t{kWordKeys[first + m]} * WordAt(data + kWordSize * m);
+  }
+  return block;
+}
+
 }  // namespace
 
 VideoFingerprint VideoFingerprint::Moved(uint64_t position, uint8_t from, uint8_t to) const {
-  const uint64_t word = position / 8;
+  const uint64_t word = position / kWordSize;
   uint64_t delta = (to + kPrime - from) % kPrime;
-  delta = MultiplyMod(delta, uint64_t{1} << (8 * (position % 8)));
+  delta = MultiplyMod(delta, uint64_t{1} << (8 * (position % kWordSize)));
   delta = MultiplyMod(delta, kWordKeys[word % kWordsPerBlock]);
   delta = MultiplyMod(delta, BlockKey(word / kWordsPerBlock));
   return {(value + delta) % kPrime};
@@ -80,43 +109,47 @@ bool VideoFingerprint::FromText(std::string_view text, VideoFingerprint& fingerp
 }
 
 void FingerprintBuilder::FlushBlock() {
-  const uint64_t block = (position_ - 1) / (8 * kWordsPerBlock);
-  sum_ = (sum_ + MultiplyMod(Reduce(block_), BlockKey(block))) % kPrime;
+  const uint64_t block = (position_ - 1) / kBlockSize;
+  sum_ = (sum_ + MultiplyMod(block_ % kPrime, BlockKey(block))) % kPrime;
   block_ = 0;
+}
+
+void FingerprintBuilder::TakeWord(uint32_t word) {
+  const uint64_t k = (position_ - 1) / kWordSize;
+  block_ += uint64_t{kWordKeys[k % kWordsPerBlock]} * word;
+  if (k % kWordsPerBlock == kWordsPerBlock - 1) FlushBlock();
 }
 
 void FingerprintBuilder::Add(std::span<const uint8_t> bytes) {
   size_t i = 0;
-  const auto take_word = [&](uint64_t word) {
-    const uint64_t k = (position_ - 1) / 8;
-    block_ += static_cast<Uint128>(kWordKeys[k % kWordsPerBlock]) * word;
-    if (k % kWordsPerBlock == kWordsPerBlock - 1) FlushBlock();
-  };
-  while (i < bytes.size() && (position_ % 8 != 0 || bytes.size() - i < 8)) {
-    word_ |= uint64_t{bytes[i++]} << (8 * (position_++ % 8));
-    if (position_ % 8 == 0) {
-      take_word(word_);
+  while (i < bytes.size() && (position_ % kWordSize != 0 || bytes.size() - i < kWordSize)) {
+    word_ |= uint32_t{bytes[i++]} << (8 * (position_++ % kWordSize));
+    if (position_ % kWordSize == 0) {
+      TakeWord(word_);
       word_ = 0;
     }
   }
-  // Whole words, the bulk of the file.
-  for (; bytes.size() - i >= 8; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    position_ += 8;
-    take_word(word);
+  // Whole words, the bulk of the file: to the end of the block in hand, then block by block.
+  while (bytes.size() - i >= kWordSize) {
+    const size_t first = (position_ / kWordSize) % kWordsPerBlock;
+    const size_t words = std::min<size_t>(kWordsPerBlock - first, (bytes.size() - i) / kWordSize);
+    block_ += words == kWordsPerBlock ? WholeBlock(bytes.data() + i)
+                                      : PartOfBlock(bytes.data() + i, first, words);
+    i += kWordSize * words;
+    position_ += kWordSize * words;
+    if (first + words == kWordsPerBlock) FlushBlock();
   }
-  for (; i < bytes.size(); ++i) word_ |= uint64_t{bytes[i]} << (8 * (position_++ % 8));
+  for (; i < bytes.size(); ++i) word_ |= uint32_t{bytes[i]} << (8 * (position_++ % kWordSize));
 }
 
 VideoFingerprint FingerprintBuilder::Finish() const {
   FingerprintBuilder rest = *this;
-  if (rest.position_ % 8 != 0) {
+  if (rest.position_ % kWordSize != 0) {
     // The last word, padded with zeros, counted where it starts.
-    const uint64_t k = rest.position_ / 8;
-    rest.block_ += static_cast<Uint128>(kWordKeys[k % kWordsPerBlock]) * rest.word_;
+    const uint64_t k = rest.position_ / kWordSize;
+    rest.block_ += uint64_t{kWordKeys[k % kWordsPerBlock]} * rest.word_;
   }
-  if (rest.position_ % (8 * kWordsPerBlock) != 0) rest.FlushBlock();
+  if (rest.position_ % kBlockSize != 0) rest.FlushBlock();
   return {rest.sum_};
 }
 

@@ -1,13 +1,14 @@
 // What binds an undo journal to its video: a 61-bit fingerprint of the whole file, made in the
 // operation's own read, that a change of known bytes updates without reading the file again.
 //
-// The file is taken as 64-bit little-endian words w_k (the last one padded with zeros), in blocks
-// of 256 words; the fingerprint is the sum of A[k mod 256] * B[k / 256] * w_k modulo the prime
-// 2^61 - 1, with fixed pseudo-random non-zero keys A and B. It is linear in the bytes: changing
-// byte i from `old` to `new` adds (new - old) * 256^(i mod 8) * A * B, which is never 0 modulo
-// the prime, so a single differing byte always shows, and any other difference (another copy
-// of the film, a re-export) shows but for a chance of about 2^-61. It is no defence against
-// someone who builds a file to match; it tells a journal from the wrong video.
+// The file is taken as 32-bit little-endian words w_k (the last one padded with zeros), in
+// blocks of 256 words; the fingerprint is the sum of A[k mod 256] * B[k / 256] * w_k modulo the
+// prime 2^61 - 1, with fixed pseudo-random non-zero keys A (of 24 bits) and B. It is linear in
+// the bytes: changing byte i from `old` to `new` adds (new - old) * 256^(i mod 4) * A * B, which
+// is never 0 modulo the prime, so a single differing byte always shows, and any other
+// difference (another copy of the film, a re-export) shows but for a chance of about 2^-61. It
+// is no defence against someone who builds a file to match; it tells a journal from the wrong
+// video.
 #pragma once
 
 #include <cstdint>
@@ -46,11 +47,12 @@ class FingerprintBuilder {
 
  private:
   void FlushBlock();
+  void TakeWord(uint32_t word);
 
   uint64_t position_ = 0;
-  uint64_t sum_ = 0;   // of the finished blocks, modulo the prime
-  Uint128 block_ = 0;  // of the words of the block in hand, not yet reduced
-  uint64_t word_ = 0;  // the bytes of a word not yet whole
+  uint64_t sum_ = 0;    // of the finished blocks, modulo the prime
+  uint64_t block_ = 0;  // of the words of the block in hand, exact
+  uint32_t word_ = 0;   // the bytes of a word not yet whole
 };
 
 // The fingerprint of a file read in passes; shares the read with the stream analysis.

@@ -24,8 +24,8 @@ VideoFingerprint Whole(const Bytes& bytes) {
   return builder.Finish();
 }
 
-// Sizes around a word (8 bytes) and a block (2 KiB), and the pass reader's own chunks.
-constexpr size_t kSizes[] = {0, 1, 7, 8, 9, 2047, 2048, 2049, 4096 * 3 + 5};
+// Sizes around a word (4 bytes) and a block (1 KiB), and the pass reader's own chunks.
+constexpr size_t kSizes[] = {0, 1, 3, 4, 5, 1023, 1024, 1025, 4096 * 3 + 5};
 
 TEST(TheVideoFingerprint, isTheSameWhateverPiecesTheReadHandsOver) {
   for (const size_t size : kSizes) {
@@ -52,9 +52,9 @@ TEST(TheVideoFingerprint, followsEveryChangeOfOneByteAndAlwaysShowsIt) {
     SCOPED_TRACE(size);
     Bytes bytes = RandomBytes(size, 7);
     const VideoFingerprint before = Whole(bytes);
-    // Every byte of the first and last words, and a few between.
+    // Every byte of the first and last words, and some between.
     for (size_t position = 0; position < size;
-         position += (position < 8 || position + 9 > size) ? 1 : 97) {
+         position += (position < 4 || position + 5 > size) ? 1 : 97) {
       const uint8_t old_value = bytes[position];
       for (const uint8_t new_value : {uint8_t(old_value ^ 0x80), uint8_t(old_value + 1)}) {
         bytes[position] = new_value;
