@@ -48,6 +48,14 @@ constexpr char kUndoneUnmarked[] =
 
 std::string Printable(const std::string& text) { return platform::PrintableText(text); }
 
+// Fails unless the video still has the size it was read with.
+void RequireSize(const platform::ExclusiveFile& video, uint64_t size, const char* message) {
+  if (video.Size() != size) {
+    throw platform::Error(Format(Tr(message), {Printable(video.Path()), std::to_string(size),
+                                               std::to_string(video.Size())}));
+  }
+}
+
 // One read of the video: its fingerprint, the bytes at the changes of the journal's newest
 // record and, when wanted, its report and layout.
 struct VideoRead {
@@ -73,11 +81,7 @@ std::unique_ptr<VideoRead> ReadVideo(MainWindowOperations& form,
     throw MemoryShortage(video.Path(), extent, size);
   }
   // The lock keeps Tolva's other processes out, not every program.
-  if (video.Size() != size) {
-    throw platform::Error(
-        Format(Tr(kChangedDuringRead),
-               {Printable(video.Path()), std::to_string(size), std::to_string(video.Size())}));
-  }
+  RequireSize(video, size, kChangedDuringRead);
   read->state = {size, read->fingerprint.Finish()};
   return read;
 }
@@ -186,14 +190,6 @@ std::vector<ByteChange> NewestChanges(const UndoJournal& journal) {
 bool Pending(const UndoJournal& journal) {
   return !journal.empty() &&
          (!journal.records().back().applied || journal.records().back().undoing);
-}
-
-// Fails unless the video still has the size it was read with.
-void RequireSize(const platform::ExclusiveFile& video, uint64_t size, const char* message) {
-  if (video.Size() != size) {
-    throw platform::Error(Format(Tr(message), {Printable(video.Path()), std::to_string(size),
-                                               std::to_string(video.Size())}));
-  }
 }
 
 }  // namespace
