@@ -239,6 +239,16 @@ JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string
   }
   std::sort(planned.changes.begin(), planned.changes.end(),
             [](const ByteChange& a, const ByteChange& b) { return a.position < b.position; });
+  // The journal takes one change a position, in increasing order; two would make a record
+  // that no undo could read back.
+  const auto twice = std::adjacent_find(
+      planned.changes.begin(), planned.changes.end(),
+      [](const ByteChange& a, const ByteChange& b) { return a.position == b.position; });
+  if (twice != planned.changes.end()) {
+    throw platform::Error(
+        Format(Tr("位置 %d を二度書き換える計画になったため、何も変更していません"),
+               {std::to_string(twice->position)}));
+  }
   const VideoFingerprint after = read->state.fingerprint.Forward(planned.changes);
   read.reset();  // the layout is not needed past the plan
 

@@ -20,8 +20,7 @@ std::string HexByte(uint8_t value) {
 // it and everything after it must be undone first.
 void CheckJournal(const std::string& video_path, const std::vector<uint64_t>& sorted,
                   uint8_t old_byte) {
-  const UndoJournal journal =
-      UndoJournal::Open(video_path, platform::ExclusiveFile::Access::kRead);
+  const UndoJournal journal = UndoJournal::Open(video_path, platform::ExclusiveFile::Access::kRead);
   // For each position the journal touches: the value its newest record leaves and that
   // record's index.
   std::vector<std::pair<uint64_t, std::pair<uint8_t, size_t>>> last;

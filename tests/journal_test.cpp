@@ -528,6 +528,20 @@ TEST(AJournaledOperation, refusesAVideoThatChangesUnderItAndTakesBackWhatItWrote
   EXPECT_FALSE(Exists(UndoJournal::PathFor(film.path)));
 }
 
+// A plan with two changes at one position would make a record no undo reads back: refused.
+TEST(AJournaledOperation, refusesAPlanThatChangesAPositionTwice) {
+  Film film;
+  FakeMainWindow form;
+  const uint8_t byte = film.original[20];
+  EXPECT_THROW(RunJournaledOperation(form, film.path, "timecodes",
+                                     [&](const StreamReport&, const StreamLayout&) {
+                                       return OperationPlan{{{20, byte, 1}, {20, byte, 2}}, "", ""};
+                                     }),
+               platform::Error);
+  EXPECT_EQ(ReadFile(film.path), film.original);
+  EXPECT_FALSE(Exists(UndoJournal::PathFor(film.path)));
+}
+
 // undo --all that undoes one record and is refused the next says both.
 TEST(AnUndoOfAll, thatStopsPartWaySaysWhatItUndid) {
   Film film;
