@@ -7,10 +7,13 @@
 
 namespace tolva {
 
+// Eight bytes: an operation holds one for every byte it changes, a few a picture.
 struct ByteChange {
-  uint64_t position = 0;
-  uint8_t old_value = 0;
-  uint8_t new_value = 0;
+  static constexpr uint64_t kPositionLimit = uint64_t{1} << 48;  // 256 TiB
+
+  uint64_t position : 48 = 0;
+  uint64_t old_value : 8 = 0;
+  uint64_t new_value : 8 = 0;
   bool operator==(const ByteChange&) const = default;
 };
 

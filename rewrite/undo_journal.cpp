@@ -62,9 +62,16 @@ bool ReadChange(std::string_view line, ByteChange& change) {
   if (first == std::string_view::npos || line.size() != first + 6 || line[first + 3] != ' ') {
     return false;
   }
-  return ReadNumber(line.substr(0, first), change.position) &&
-         ReadNumber(line.substr(first + 1, 2), change.old_value, 16) &&
-         ReadNumber(line.substr(first + 4, 2), change.new_value, 16);
+  uint64_t position = 0;
+  uint8_t old_value = 0;
+  uint8_t new_value = 0;
+  if (!ReadNumber(line.substr(0, first), position) || position >= ByteChange::kPositionLimit ||
+      !ReadNumber(line.substr(first + 1, 2), old_value, 16) ||
+      !ReadNumber(line.substr(first + 4, 2), new_value, 16)) {
+    return false;
+  }
+  change = {position, old_value, new_value};
+  return true;
 }
 
 // One operation's text on one line, whatever the command held.
