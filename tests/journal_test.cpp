@@ -630,22 +630,22 @@ TEST(AFailingWrite, namesItsFileAndCauseAndTellsWhatHappened) {
 // Files past 4 GiB are handled exactly: a GOP whose pictures lie beyond it.
 TEST(AJournaledOperation, reachesPicturesPastFourGibibytes) {
   Film film;
-  StreamBuilder far;
-  far.Gop().Picture({}).Picture({.temporal_reference = 1});
+  StreamBuilder distant;
+  distant.Gop().Picture({}).Picture({.temporal_reference = 1});
   constexpr uint64_t kFar = (uint64_t{1} << 32) + 1000;
-  MakeSparse(film.path, kFar + far.bytes().size());
+  MakeSparse(film.path, kFar + distant.bytes().size());
   PutBytes(film.path, 0, film.original);
-  PutBytes(film.path, kFar, far.bytes());
+  PutBytes(film.path, kFar, distant.bytes());
   FakeMainWindow form;
   ASSERT_EQ(Pulldown(form, film.path), JournaledEnd::kDone);
   {
     const UndoJournal journal = UndoJournal::Open(film.path);
     EXPECT_GT(journal.Changes(journal.records().back()).back().position, kFar);
   }
-  const Bytes pulled = GetBytes(film.path, kFar, far.bytes().size());
-  EXPECT_NE(pulled, far.bytes());
+  const Bytes pulled = GetBytes(film.path, kFar, distant.bytes().size());
+  EXPECT_NE(pulled, distant.bytes());
   UndoOperations(form, film.path, false);
-  EXPECT_EQ(GetBytes(film.path, kFar, far.bytes().size()), far.bytes());
+  EXPECT_EQ(GetBytes(film.path, kFar, distant.bytes().size()), distant.bytes());
   EXPECT_EQ(GetBytes(film.path, 0, film.original.size()), film.original);
   std::filesystem::remove(film.path);
 }
