@@ -23,29 +23,33 @@ std::string HexByte(uint8_t value) {
 // A sequence header's fields: 4 bytes of start code and 8 of fields, matrices aside.
 constexpr size_t kSequenceHeaderSize = 12;
 
-// Whether `position` lies in the fields (after the start code, within `size` bytes) of the last
-// structure of `items` that starts at or before it; `items` are in file order.
+// Whether `position` lies in the fields of `stored`: after its start code, within `size` bytes.
+bool InsideFields(const StoredBytes& stored, size_t size, uint64_t position) {
+  return position >= stored.position + mpeg::kStartCodeSize &&
+         position < stored.position + std::min<uint64_t>(size, stored.size);
+}
+
+// The last of `items` (in file order) that starts at or before `position`; null before the first.
 template <typename Items>
-bool InsideOne(const Items& items, size_t size, uint64_t position) {
+const typename Items::value_type* LastAtOrBefore(const Items& items, uint64_t position) {
   const auto after =
       std::upper_bound(items.begin(), items.end(), position,
                        [](uint64_t p, const auto& item) { return p < item.stored.position; });
-  if (after == items.begin()) return false;
-  const StoredBytes& stored = std::prev(after)->stored;
-  const uint64_t start = stored.position + mpeg::kStartCodeSize;
-  return position >= start && position < stored.position + std::min<uint64_t>(size, stored.size);
+  return after == items.begin() ? nullptr : &*std::prev(after);
+}
+
+// Whether `position` lies in the fields of the structure of `items` that holds it.
+template <typename Items>
+bool InsideOne(const Items& items, size_t size, uint64_t position) {
+  const auto* item = LastAtOrBefore(items, position);
+  return item && InsideFields(item->stored, size, position);
 }
 
 // Inside the picture coding extension of the last picture that starts at or before `position`.
 bool InsideCodingExtension(const StreamLayout& layout, uint64_t position) {
-  const auto after = std::upper_bound(
-      layout.pictures.begin(), layout.pictures.end(), position,
-      [](uint64_t p, const LayoutPicture& picture) { return p < picture.stored.position; });
-  if (after == layout.pictures.begin()) return false;
-  const std::optional<StoredBytes>& stored = std::prev(after)->coding_stored;
-  return stored && position >= stored->position + mpeg::kStartCodeSize &&
-         position <
-             stored->position + std::min<uint64_t>(mpeg::kPictureCodingExtensionSize, stored->size);
+  const LayoutPicture* picture = LastAtOrBefore(layout.pictures, position);
+  return picture && picture->coding_stored &&
+         InsideFields(*picture->coding_stored, mpeg::kPictureCodingExtensionSize, position);
 }
 
 }  // namespace
