@@ -1,8 +1,9 @@
 // The picture and extension parsers and the pulldown and time-code planners, on any bytes: they
 // must never crash or read outside them; every change they plan must lie inside the bytes and
 // start from the byte that is there; a pulldown they plan must show, once written, the cadence
-// they planned; and the cadence planner must give 2 or 3 fields a picture that add up to the
-// film's length.
+// they planned, from the first picture a decoder shows; and the cadence planner must give 2 or
+// 3 fields a picture that add up to the film's length.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -76,16 +77,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   try {
     std::vector<uint8_t> changed = bytes;
     Apply(changed, tolva::PlanPulldown(analysed.report, analysed.layout, options));
-    // Written, the flags show in display order the cadence planned for the pictures' rate.
+    // Written, the flags show in display order, from the first picture a decoder shows, the
+    // cadence planned for the pictures' rate: in fields, or in frames where whole frames are
+    // repeated. The pictures before it repeat nothing. (A plan with nothing to change leaves
+    // the stream as it was, which repeats nothing either.)
     const Analysed after = Analyse(changed);
     const std::vector<uint8_t> fields = after.layout.FieldsShown();
+    const std::vector<size_t> order = after.layout.DisplayOrder();
+    const size_t leading = after.layout.LeadingUndecodable(order);
+    const bool frames = tolva::RepeatsFrames(to_code);
     std::vector<uint8_t> shown;
-    for (const size_t i : after.layout.DisplayOrder()) shown.push_back(fields[i]);
-    const int pictures_rate = options.from_code.value_or(analysed.report.first_header->rate_code);
-    if (shown != tolva::PlanFieldCounts(shown.size(), *tolva::RateFractionOf(pictures_rate),
-                                        *tolva::RateFractionOf(to_code))) {
-      std::abort();
+    for (size_t d = 0; d < order.size(); ++d) {
+      const uint8_t count = frames ? fields[order[d]] / 2 : fields[order[d]];
+      if (d < leading) {
+        if (count != (frames ? 1 : 2)) std::abort();
+      } else {
+        shown.push_back(count);
+      }
     }
+    const int pictures_rate = options.from_code.value_or(analysed.report.first_header->rate_code);
+    const auto from = *tolva::RateFractionOf(pictures_rate);
+    const auto to = *tolva::RateFractionOf(to_code);
+    const std::vector<uint8_t> planned = frames ? tolva::PlanFrameCounts(shown.size(), from, to)
+                                                : tolva::PlanFieldCounts(shown.size(), from, to);
+    const uint8_t base = frames ? 1 : 2;
+    const bool repeats =
+        std::any_of(planned.begin(), planned.end(), [&](uint8_t c) { return c != base; });
+    if (repeats && shown != planned) std::abort();
   } catch (const tolva::platform::Error&) {
   }
   try {

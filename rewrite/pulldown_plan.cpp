@@ -125,10 +125,6 @@ void PlanFlags(const LayoutPicture& picture, bool top_field_first, bool repeat_f
   AddStructureChanges(*picture.coding_stored, after, changes);
 }
 
-// Above 30 frames a second a sequence is progressive, and pulldown repeats whole frames: a
-// field cadence there would make 100 or 120 fields a second, which no display shows.
-bool RepeatsFrames(int to_code) { return FramesPerSecond(to_code) > 30.5; }
-
 // The flags of the pictures in display order for `counts` (fields, or frames when
 // `frames`), after `leading` pictures no decoder shows, which last one frame each.
 std::vector<uint8_t> PlanRepeatFlags(const StreamLayout& layout, const std::vector<size_t>& order,
@@ -155,6 +151,8 @@ std::vector<uint8_t> PlanRepeatFlags(const StreamLayout& layout, const std::vect
 }
 
 }  // namespace
+
+bool RepeatsFrames(int to_code) { return FramesPerSecond(to_code) > 30.5; }
 
 OperationPlan PlanPulldown(const StreamReport& report, const StreamLayout& layout,
                            const PulldownOptions& options) {

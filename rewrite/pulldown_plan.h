@@ -19,6 +19,11 @@ struct PulldownOptions {
   TimeCodeOptions time_codes;
 };
 
+// Whether pulldown to `to_code` repeats whole frames rather than fields: above 30 frames a
+// second a sequence is progressive, and a field cadence there would make 100 or 120 fields a
+// second, which no display shows.
+bool RepeatsFrames(int to_code);
+
 // Declares `to_code` and sets repeat_first_field and top_field_first so that each picture,
 // made at `from`, lasts 2 or 3 fields (PlanFieldCounts), the field parity alternating across
 // pictures; clears progressive_sequence. The stream must be MPEG-2 elementary video of
