@@ -61,10 +61,6 @@ EditForm::EditForm(MainForm& main) : OperationWindow(main.Operations()), main_(m
   main.SetEditWindowOpener([this] { ShowOrRaise(); });
 }
 
-void EditForm::SetPanelText(int panel, const std::string& text) {
-  if (panel == 0) ShowStatus(text);
-}
-
 void EditForm::FormShow() {
   shown_ = true;
   RefreshIfStale();
@@ -100,7 +96,7 @@ void EditForm::Examine() {
     if (!file_.empty()) {
       try {
         analysis_ = AnalyseStreamLayout(*this, file_);
-        journal_ = JournalledOperations(file_);
+        journal_ = JournaledOperations(file_);
         summary_ = SummarisePulldown(analysis_->report, analysis_->layout, journal_);
       } catch (const platform::Error& e) {
         analysis_.reset();

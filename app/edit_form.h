@@ -16,6 +16,7 @@
 #include "app/operation_window.h"
 #include "app/pulldown_summary.h"
 #include "rewrite/journaled_request.h"
+#include "rewrite/operation_host.h"
 #include "rewrite/stream_report.h"
 
 namespace tolva::app {
@@ -45,7 +46,7 @@ struct PulldownControlStates {
 // The request the choices make; raises Error for a start time code that does not parse.
 JournaledRequest RequestOf(const PulldownChoices& choices);
 
-class EditForm : public OffsetListWindow, public OperationWindow {
+class EditForm : public OperationHost, public OperationWindow {
  public:
   explicit EditForm(MainForm& main);
   EditForm(const EditForm&) = delete;
@@ -76,11 +77,10 @@ class EditForm : public OffsetListWindow, public OperationWindow {
   const std::vector<std::string>& SummaryLines() const { return summary_.lines; }
   const std::string& ShownFile() const { return file_; }
 
-  // MainWindowOperations: status panel 0 is the window's status line.
-  void SetPanelText(int panel, const std::string& text) final;
-  bool IsRateChecked(int) const final { return false; }
-  bool IsCheckOnly() const final { return false; }
-  std::string CurrentPath() const final { return main_.CurrentPath(); }
+  // The host of this window's operations: the status is the window's status line.
+  void SetStatus(const std::string& text) final { ShowStatus(text); }
+  // The main window's current file, which this window works on.
+  std::string CurrentPath() const { return main_.CurrentPath(); }
 
  protected:
   ~EditForm() override = default;

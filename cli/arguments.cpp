@@ -105,8 +105,6 @@ JournaledRequest RequestOf(const Command& command) {
   return request;
 }
 
-std::string OperationText(const Command& command) { return OperationText(RequestOf(command)); }
-
 int RateCodeOf(const std::string& rate) {
   for (const RateSpelling& spelling : kRateSpellings) {
     if (rate == spelling.text) return spelling.code;

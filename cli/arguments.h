@@ -45,8 +45,6 @@ struct Command {
 
 // The journaled operation a pulldown or timecodes command asks for.
 JournaledRequest RequestOf(const Command& command);
-// The operation as the undo journal records it, options in one order: "pulldown --to 29.97".
-std::string OperationText(const Command& command);
 
 // A command line that does not parse; its text says why.
 class UsageError : public std::runtime_error {

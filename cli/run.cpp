@@ -14,6 +14,7 @@
 #include "platform/file_attributes.h"
 #include "rewrite/change_frame_rate.h"
 #include "rewrite/journaled_operation.h"
+#include "rewrite/journaled_request.h"
 #include "rewrite/restore.h"
 #include "rewrite/restore_file.h"
 #include "rewrite/stream_report.h"
@@ -46,7 +47,7 @@ bool Report(const Command& command, TerminalWindow& window, const std::string& p
   }
   std::optional<std::string> damage;
   try {
-    history.undo_journal = JournalledOperations(path);
+    history.undo_journal = JournaledOperations(path);
   } catch (const JournalDamaged& e) {
     damage = e.what();
     history.undo_journal_damaged = true;
@@ -76,18 +77,32 @@ bool Convert(const Command& command, TerminalWindow& window, const std::string& 
 
 constexpr char kEmptyPath[] = N_("ファイル名が空です");
 
-bool Journaled(const Command& command, TerminalWindow& window, const std::string& path) {
-  return RunJournaledOperation(window, path, OperationText(command),
-                               PlannerOf(RequestOf(command))) != JournaledEnd::kReadOnly;
+// A journaled command: its request, built once for every file it names, gives the journal's
+// text and the planner. It needs no more of the terminal than a host.
+struct JournaledCommand {
+  std::string text;
+  OperationPlanner planner;
+};
+
+std::optional<JournaledCommand> JournaledCommandOf(const Command& command) {
+  if (command.action != Action::kPulldown && command.action != Action::kTimecodes) return {};
+  const JournaledRequest request = RequestOf(command);
+  return JournaledCommand{OperationText(request), PlannerOf(request)};
 }
 
-bool Undo(const Command& command, TerminalWindow& window, const std::string& path) {
-  const UndoEnd end = UndoOperations(window, path, command.all);
+bool Journaled(const JournaledCommand& journaled, OperationHost& host, const std::string& path) {
+  return RunJournaledOperation(host, path, journaled.text, journaled.planner) !=
+         JournaledEnd::kReadOnly;
+}
+
+bool Undo(const Command& command, OperationHost& host, const std::string& path) {
+  const UndoEnd end = UndoOperations(host, path, command.all);
   return end == UndoEnd::kUndone || end == UndoEnd::kFinishedInterrupted;
 }
 
 // One file, as Run or Restore would take it; true when it ended normally.
-bool ProcessFile(const Command& command, TerminalWindow& window, const std::string& path) {
+bool ProcessFile(const Command& command, const std::optional<JournaledCommand>& journaled,
+                 TerminalWindow& window, const std::string& path) {
   window.BeginFile(path);
   if (path.empty()) {
     // The window has nothing to do without a current file; a command line named one, though.
@@ -109,7 +124,7 @@ bool ProcessFile(const Command& command, TerminalWindow& window, const std::stri
         break;
       case Action::kPulldown:
       case Action::kTimecodes:
-        ok = Journaled(command, window, path);
+        ok = Journaled(*journaled, window, path);
         break;
       case Action::kUndo:
         ok = Undo(command, window, path);
@@ -154,9 +169,10 @@ int RunCli(const std::vector<std::string>& arguments) {
                          .show_progress = IsConsole(stderr)},
                         stdout, stderr);
 
+  const std::optional<JournaledCommand> journaled = JournaledCommandOf(command);
   int status = kExitOk;
   for (const std::string& path : command.files) {
-    if (!ProcessFile(command, window, path)) status = kExitFailed;
+    if (!ProcessFile(command, journaled, window, path)) status = kExitFailed;
   }
   return status;
 }

@@ -18,7 +18,7 @@
 #include "platform/errors.h"
 #include "rewrite/journaled_operation.h"
 #include "rewrite/journaled_request.h"
-#include "rewrite/offset_list.h"
+#include "rewrite/operation_host.h"
 #include "rewrite/undo_journal.h"
 
 namespace {
@@ -55,15 +55,12 @@ std::array<bool, kFilm.size()> Writable() {
   return writable;
 }
 
-class QuietWindow : public tolva::OffsetListWindow {
+class QuietHost : public tolva::OperationHost {
  public:
-  void SetPanelText(int, const std::string&) override {}
+  void SetStatus(const std::string&) override {}
   void SetProgress(int) override {}
   void ShowMessage(const std::string&) override {}
   void ProcessMessages() override {}
-  bool IsRateChecked(int) const override { return false; }
-  bool IsCheckOnly() const override { return false; }
-  std::string CurrentPath() const override { return {}; }
 };
 
 // A folder of its own in memory, where a flush costs nothing; gone when the fuzzer ends.
@@ -80,7 +77,7 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 void Run(uint8_t choice, const std::string& video) {
-  QuietWindow form;
+  QuietHost form;
   tolva::JournaledRequest request;
   switch (choice % 4) {
     case 0:

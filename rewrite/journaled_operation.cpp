@@ -10,9 +10,9 @@
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
 #include "rewrite/journal_check.h"
-#include "rewrite/main_window_operations.h"
 #include "rewrite/memory_shortage.h"
 #include "rewrite/named_write_error.h"
+#include "rewrite/operation_host.h"
 #include "rewrite/operation_texts.h"
 #include "rewrite/pass_progress.h"
 #include "rewrite/undo_journal.h"
@@ -66,15 +66,14 @@ struct VideoRead {
   VideoState state;
 };
 
-std::unique_ptr<VideoRead> ReadVideo(MainWindowOperations& form,
-                                     const platform::ExclusiveFile& video,
+std::unique_ptr<VideoRead> ReadVideo(OperationHost& host, const platform::ExclusiveFile& video,
                                      std::span<const ByteChange> changes, bool analyse) {
   auto read = std::make_unique<VideoRead>(changes);
-  form.SetPanelText(0, Tr(kReading));
+  host.SetStatus(Tr(kReading));
   const uint64_t size = video.Size();
   try {
     mpeg::ReadPasses(video, {analyse ? &read->analyser : nullptr, &read->fingerprint, &read->bytes},
-                     GaugeProgress(form));
+                     GaugeProgress(host));
   } catch (const std::bad_alloc&) {
     const LayoutExtent extent = ExtentOf(read->analyser.layout());
     read.reset();
@@ -100,7 +99,7 @@ uint8_t Target(const ByteChange& c, Direction direction) {
   return direction == Direction::kForward ? c.new_value : c.old_value;
 }
 
-void WriteRuns(MainWindowOperations& form, platform::ExclusiveFile& video,
+void WriteRuns(OperationHost& host, platform::ExclusiveFile& video,
                std::span<const ByteChange> changes, Direction direction,
                std::span<const uint8_t> found) {
   std::vector<uint8_t> run;
@@ -109,7 +108,7 @@ void WriteRuns(MainWindowOperations& form, platform::ExclusiveFile& video,
       ++k;
       continue;
     }
-    form.SetProgress(static_cast<int>((k + 1) * 100 / changes.size()));
+    host.SetProgress(static_cast<int>((k + 1) * 100 / changes.size()));
     const uint64_t start = changes[k].position;
     run.clear();
     while (k < changes.size() && changes[k].position == start + run.size() &&
@@ -125,11 +124,11 @@ void WriteRuns(MainWindowOperations& form, platform::ExclusiveFile& video,
 // Writes the new (forward) or old (back) value of each change, neighbouring bytes in one write,
 // and flushes them. Where `found` (the bytes the video holds there) is given, a byte that holds
 // its value already is left: a crash may have put it on the disk.
-void WriteChanges(MainWindowOperations& form, platform::ExclusiveFile& video,
+void WriteChanges(OperationHost& host, platform::ExclusiveFile& video,
                   std::span<const ByteChange> changes, Direction direction,
                   std::span<const uint8_t> found = {}) {
   WritingTo(video.Path(), kCannotWriteVideo,
-            [&] { WriteRuns(form, video, changes, direction, found); });
+            [&] { WriteRuns(host, video, changes, direction, found); });
 }
 
 // The fingerprint once every change holds its value of `direction`, from bytes `found`.
@@ -146,7 +145,7 @@ enum class Recovered { kNothing, kOperation, kRolledBack, kUndo };
 // Checks the journal's newest record against the read, and brings an operation or undo that a
 // crash cut short to its end, saying so first: an undo is finished, an operation finished or,
 // with `roll_back`, taken back. Then `state` is the video's.
-Recovered Recover(MainWindowOperations& form, platform::ExclusiveFile& video, UndoJournal& journal,
+Recovered Recover(OperationHost& host, platform::ExclusiveFile& video, UndoJournal& journal,
                   std::span<const ByteChange> changes, const VideoRead& read, bool roll_back,
                   VideoState& state) {
   const JournalEntry& newest = journal.records().back();
@@ -160,14 +159,14 @@ Recovered Recover(MainWindowOperations& form, platform::ExclusiveFile& video, Un
   const bool undoing = newest.undoing;
   Direction direction = Direction::kBack;
   if (undoing) {
-    form.ShowMessage(Format(Tr(kFinishingUndo), {operation}));
+    host.ShowMessage(Format(Tr(kFinishingUndo), {operation}));
   } else if (roll_back) {
-    form.ShowMessage(Format(Tr(kRollingBackOperation), {operation}));
+    host.ShowMessage(Format(Tr(kRollingBackOperation), {operation}));
   } else {
-    form.ShowMessage(Format(Tr(kFinishingOperation), {operation}));
+    host.ShowMessage(Format(Tr(kFinishingOperation), {operation}));
     direction = Direction::kForward;
   }
-  WriteChanges(form, video, changes, direction, found);
+  WriteChanges(host, video, changes, direction, found);
   state.fingerprint = Rewritten(state.fingerprint, changes, found, direction);
   if (direction == Direction::kForward) {
     journal.MarkApplied();
@@ -177,9 +176,9 @@ Recovered Recover(MainWindowOperations& form, platform::ExclusiveFile& video, Un
   return undoing ? Recovered::kUndo : Recovered::kRolledBack;
 }
 
-bool RefusedAsReadOnly(MainWindowOperations& form, const std::string& path) {
+bool RefusedAsReadOnly(OperationHost& host, const std::string& path) {
   if (!platform::IsReadOnly(path)) return false;
-  form.ShowMessage(Tr(kReadOnlyFile));
+  host.ShowMessage(Tr(kReadOnlyFile));
   return true;
 }
 
@@ -194,30 +193,30 @@ bool Pending(const UndoJournal& journal) {
 
 }  // namespace
 
-JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string& path,
+JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
                                    const std::string& operation, const OperationPlanner& plan) {
-  if (RefusedAsReadOnly(form, path)) return JournaledEnd::kReadOnly;
+  if (RefusedAsReadOnly(host, path)) return JournaledEnd::kReadOnly;
   auto video = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kReadWrite);
   UndoJournal journal = UndoJournal::Open(path);
 
   std::vector<ByteChange> newest = NewestChanges(journal);
-  auto read = ReadVideo(form, video, newest, true);
+  auto read = ReadVideo(host, video, newest, true);
   if (!journal.empty()) {
     const std::string interrupted = journal.records().back().operation;
     VideoState state;
     Recovered recovered = Recovered::kNothing;
     try {
-      recovered = Recover(form, video, journal, newest, *read, false, state);
+      recovered = Recover(host, video, journal, newest, *read, false, state);
     } catch (const RecordRefused& e) {
       throw platform::Error(Format(Tr(kNothingWritten), {e.what()}));
     }
     if (recovered == Recovered::kOperation && interrupted == operation) {
-      form.ShowMessage(Format(Tr(kFinishedInterruptedOperation), {Printable(interrupted)}));
+      host.ShowMessage(Format(Tr(kFinishedInterruptedOperation), {Printable(interrupted)}));
       return JournaledEnd::kFinishedInterrupted;
     }
     if (recovered != Recovered::kNothing) {
       read.reset();
-      read = ReadVideo(form, video, {}, true);
+      read = ReadVideo(host, video, {}, true);
     }
   }
   newest = {};
@@ -232,8 +231,8 @@ JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string
     throw MemoryShortage(path, extent, size);
   }
   if (planned.changes.empty()) {
-    form.SetPanelText(0, "");
-    form.ShowMessage(planned.nothing_text.empty() ? std::string(Tr(kNothingToChange))
+    host.SetStatus("");
+    host.ShowMessage(planned.nothing_text.empty() ? std::string(Tr(kNothingToChange))
                                                   : planned.nothing_text);
     return JournaledEnd::kNothingToChange;
   }
@@ -256,12 +255,12 @@ JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string
   // original.
   RequireSize(video, size, kChangedDuringRead);
   journal.Append({operation, size, planned.changes, after});
-  form.SetPanelText(0, Tr(kWriting));
-  WriteChanges(form, video, planned.changes, Direction::kForward);
+  host.SetStatus(Tr(kWriting));
+  WriteChanges(host, video, planned.changes, Direction::kForward);
   if (video.Size() != size) {
     // Another program wrote to the file meanwhile: what this operation wrote is taken back.
     const uint64_t now = video.Size();
-    WriteChanges(form, video, planned.changes, Direction::kBack);
+    WriteChanges(host, video, planned.changes, Direction::kBack);
     journal.DropNewest();
     throw platform::Error(Format(Tr(kChangedDuringWrite),
                                  {Printable(path), std::to_string(size), std::to_string(now)}));
@@ -271,28 +270,28 @@ JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string
   } catch (const platform::IoError& e) {
     // The video is written and on the disk: only the mark is missing, which the recovery of the
     // next operation on the file writes, finding every byte done.
-    form.ShowMessage(Format(Tr(kAppliedUnmarked), {Printable(operation), e.what()}));
+    host.ShowMessage(Format(Tr(kAppliedUnmarked), {Printable(operation), e.what()}));
   }
-  form.SetPanelText(0, planned.done_text);
-  form.ShowMessage(Tr(kFinished));
+  host.SetStatus(planned.done_text);
+  host.ShowMessage(Tr(kFinished));
   return JournaledEnd::kDone;
 }
 
-UndoEnd UndoOperations(MainWindowOperations& form, const std::string& path, bool all) {
-  if (RefusedAsReadOnly(form, path)) return UndoEnd::kReadOnly;
+UndoEnd UndoOperations(OperationHost& host, const std::string& path, bool all) {
+  if (RefusedAsReadOnly(host, path)) return UndoEnd::kReadOnly;
   auto video = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kReadWrite);
   UndoJournal journal = UndoJournal::Open(path);
   if (journal.empty()) {
-    form.ShowMessage(Tr(kNothingToUndo));
+    host.ShowMessage(Tr(kNothingToUndo));
     return UndoEnd::kNothingToUndo;
   }
   std::vector<ByteChange> changes = NewestChanges(journal);
-  auto read = ReadVideo(form, video, changes, Pending(journal));
+  auto read = ReadVideo(host, video, changes, Pending(journal));
   std::vector<uint8_t> found = read->bytes.found();
   uint64_t undone = 0;
   try {
     VideoState state;
-    const Recovered recovered = Recover(form, video, journal, changes, *read, true, state);
+    const Recovered recovered = Recover(host, video, journal, changes, *read, true, state);
     read.reset();
     if (recovered != Recovered::kNothing) {
       ++undone;
@@ -304,17 +303,17 @@ UndoEnd UndoOperations(MainWindowOperations& form, const std::string& path, bool
       const JournalEntry& newest = journal.records().back();
       const std::string operation = newest.operation;
       RequireRecordFits(path, journal, newest, changes, found, state, false);
-      form.SetPanelText(0, Tr(kUndoing));
+      host.SetStatus(Tr(kUndoing));
       journal.MarkUndoing();
-      WriteChanges(form, video, changes, Direction::kBack);
+      WriteChanges(host, video, changes, Direction::kBack);
       ++undone;
-      form.SetPanelText(0, Format(Tr(kUndone), {Printable(operation)}));
+      host.SetStatus(Format(Tr(kUndone), {Printable(operation)}));
       try {
         journal.DropNewest();
       } catch (const platform::IoError& e) {
         // The video is as before the operation; the record, marked undone, is finished by the
         // next operation on the file.
-        form.ShowMessage(Format(Tr(kUndoneUnmarked), {Printable(operation), e.what()}));
+        host.ShowMessage(Format(Tr(kUndoneUnmarked), {Printable(operation), e.what()}));
         break;
       }
       state.fingerprint = state.fingerprint.Back(changes);
@@ -326,11 +325,11 @@ UndoEnd UndoOperations(MainWindowOperations& form, const std::string& path, bool
     if (undone == 0) throw platform::Error(Format(Tr(kNothingWritten), {e.what()}));
     throw platform::Error(Format(Tr(kStoppedAfter), {std::to_string(undone), e.what()}));
   }
-  form.ShowMessage(Tr(kFinished));
+  host.ShowMessage(Tr(kFinished));
   return UndoEnd::kUndone;
 }
 
-std::vector<std::string> JournalledOperations(const std::string& path) {
+std::vector<std::string> JournaledOperations(const std::string& path) {
   const UndoJournal journal = UndoJournal::Open(path, platform::ExclusiveFile::Access::kRead);
   std::vector<std::string> operations;
   for (auto it = journal.records().rbegin(); it != journal.records().rend(); ++it) {

@@ -17,7 +17,7 @@
 
 namespace tolva {
 
-class MainWindowOperations;
+class OperationHost;
 
 struct OperationPlan {
   std::vector<ByteChange> changes;  // in increasing position
@@ -41,7 +41,7 @@ enum class JournaledEnd {
 // Raises FileOpenError when the file cannot be opened, Error when the plan refuses, the journal
 // does not fit the file or the file changes under the operation (what was written is then
 // taken back), JournalDamaged for a damaged journal, IoError when a write or flush fails.
-JournaledEnd RunJournaledOperation(MainWindowOperations& form, const std::string& path,
+JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
                                    const std::string& operation, const OperationPlanner& plan);
 
 enum class UndoEnd {
@@ -54,11 +54,11 @@ enum class UndoEnd {
 // Reverts the newest operation, or every one with `all`. A record is undone only where the
 // video is the one it left (size, fingerprint) and still holds each value the record says was
 // written; otherwise it is not touched and Error says why (and how many were undone before).
-UndoEnd UndoOperations(MainWindowOperations& form, const std::string& path, bool all);
+UndoEnd UndoOperations(OperationHost& host, const std::string& path, bool all);
 
 // The operations the journal of `path` holds, newest first; empty without one. Only reads it.
 // Raises FileOpenError when the journal is held by a running operation, JournalDamaged when it
 // is damaged.
-std::vector<std::string> JournalledOperations(const std::string& path);
+std::vector<std::string> JournaledOperations(const std::string& path);
 
 }  // namespace tolva

@@ -1,24 +1,23 @@
-// What the engine may ask of the window that runs it: options, status texts, the gauge,
-// messages, the event pump and the offset list. The desktop window and the terminal front end
-// each implement it; the tests use a recording fake.
+// What the rate change and its restore ask of the main window that runs them: beyond a host's
+// status, gauge, messages and event pump, the two status panels, the options and the offset
+// list. The main window and tolva-cli's convert, check and restore implement it; the tests use
+// a recording fake. Every other operation needs only an OperationHost.
 #pragma once
 
 #include <string>
 
+#include "rewrite/operation_host.h"
+
 namespace tolva {
 
-class MainWindowOperations {
+class MainWindowOperations : public OperationHost {
  public:
-  virtual ~MainWindowOperations() = default;
-
   // Status panel 0 carries the operation's status, panel 1 the rate a check found.
   virtual void SetPanelText(int panel, const std::string& text) = 0;
-  // Gauge percentage; values outside 0..100 are clamped by the implementation.
-  virtual void SetProgress(int percent) = 0;
-  // A modal message; returns once the user has closed it.
-  virtual void ShowMessage(const std::string& text) = 0;
-  // Handles the events pending now and returns; never waits for new ones.
-  virtual void ProcessMessages() = 0;
+  // SetProgress, ShowMessage and ProcessMessages as every host answers them.
+
+  // The status of an operation that needs no more than a host goes to panel 0.
+  void SetStatus(const std::string& text) final { SetPanelText(0, text); }
 
   // Whether the radio button of frame-rate code 1..7 is the selected one.
   virtual bool IsRateChecked(int code) const = 0;

@@ -1,15 +1,15 @@
-// The gauge and the event pump of a window, once per pass of a read.
+// The gauge and the event pump of a host, once per pass of a read.
 #pragma once
 
 #include "mpeg/pass_reader.h"
-#include "rewrite/main_window_operations.h"
+#include "rewrite/operation_host.h"
 
 namespace tolva {
 
-inline mpeg::PassProgress GaugeProgress(MainWindowOperations& form) {
-  return [&form](int percent) {
-    form.SetProgress(percent);
-    form.ProcessMessages();
+inline mpeg::PassProgress GaugeProgress(OperationHost& host) {
+  return [&host](int percent) {
+    host.SetProgress(percent);
+    host.ProcessMessages();
   };
 }
 

@@ -15,8 +15,8 @@
 #include "platform/random_access_source.h"
 #include "rewrite/field_cadence.h"
 #include "rewrite/frame_rate_table.h"
-#include "rewrite/main_window_operations.h"
 #include "rewrite/memory_shortage.h"
+#include "rewrite/operation_host.h"
 #include "rewrite/pass_progress.h"
 #include "rewrite/rate_fraction.h"
 #include "rewrite/time_code_counting.h"
@@ -316,11 +316,11 @@ namespace {
 // Reads the file at `path` whole and hands the analysis to `take`. Should memory run short, the
 // layout is let go and the error tells how many pictures the file has.
 template <typename Take>
-auto Analyse(MainWindowOperations& form, const std::string& path, Take take) {
+auto Analyse(OperationHost& host, const std::string& path, Take take) {
   const auto file = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kRead);
   auto analyser = std::make_unique<StreamAnalyser>();
   try {
-    mpeg::ReadPasses(file, {analyser.get()}, GaugeProgress(form));
+    mpeg::ReadPasses(file, {analyser.get()}, GaugeProgress(host));
     return take(*analyser, file.Size());
   } catch (const std::bad_alloc&) {
     const LayoutExtent extent = ExtentOf(analyser->layout());
@@ -331,14 +331,14 @@ auto Analyse(MainWindowOperations& form, const std::string& path, Take take) {
 
 }  // namespace
 
-StreamReport AnalyseStream(MainWindowOperations& form, const std::string& path) {
-  return Analyse(form, path, [](const StreamAnalyser& analyser, uint64_t size) {
+StreamReport AnalyseStream(OperationHost& host, const std::string& path) {
+  return Analyse(host, path, [](const StreamAnalyser& analyser, uint64_t size) {
     return analyser.Finish(size);
   });
 }
 
-StreamAnalysis AnalyseStreamLayout(MainWindowOperations& form, const std::string& path) {
-  return Analyse(form, path, [](const StreamAnalyser& analyser, uint64_t size) {
+StreamAnalysis AnalyseStreamLayout(OperationHost& host, const std::string& path) {
+  return Analyse(host, path, [](const StreamAnalyser& analyser, uint64_t size) {
     return StreamAnalysis{analyser.Finish(size), analyser.layout()};
   });
 }

@@ -22,7 +22,7 @@
 
 namespace tolva {
 
-class MainWindowOperations;
+class OperationHost;
 
 enum class Container { kElementary, kProgram, kTransport, kUnknown };
 
@@ -147,7 +147,7 @@ class StreamAnalyser : public mpeg::PassVisitor {
 
 // Analyses the file at `path`, reading it in the scan's passes, with the gauge and one
 // ProcessMessages a pass through `form`. Raises FileOpenError when the file cannot be opened.
-StreamReport AnalyseStream(MainWindowOperations& form, const std::string& path);
+StreamReport AnalyseStream(OperationHost& host, const std::string& path);
 
 // A file's report and where its headers lie, from one read.
 struct StreamAnalysis {
@@ -156,7 +156,7 @@ struct StreamAnalysis {
 };
 
 // As AnalyseStream, keeping the layout too.
-StreamAnalysis AnalyseStreamLayout(MainWindowOperations& form, const std::string& path);
+StreamAnalysis AnalyseStreamLayout(OperationHost& host, const std::string& path);
 
 // Analyses bytes held in memory, in passes of `chunk_size` bytes with the scan's overlap.
 StreamReport AnalyseBytes(std::span<const uint8_t> bytes, uint64_t chunk_size = mpeg::kChunkSize);

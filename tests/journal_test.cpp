@@ -15,6 +15,7 @@
 #include "rewrite/restore.h"
 #include "rewrite/undo_journal.h"
 #include "rewrite/video_fingerprint.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scoped_faults.h"
 #include "tests/support/stream_builder.h"
@@ -211,14 +212,14 @@ struct Film {
   Bytes original;
 };
 
-JournaledEnd Pulldown(FakeMainWindow& form, const std::string& path) {
+JournaledEnd Pulldown(OperationHost& form, const std::string& path) {
   return RunJournaledOperation(form, path, "pulldown --to 29.97",
                                [](const StreamReport& report, const StreamLayout& layout) {
                                  return PlanPulldown(report, layout, To(4));
                                });
 }
 
-JournaledEnd TimeCodesFromTenMinutes(FakeMainWindow& form, const std::string& path) {
+JournaledEnd TimeCodesFromTenMinutes(OperationHost& form, const std::string& path) {
   return RunJournaledOperation(form, path, "timecodes --start 00:10:00:00",
                                [](const StreamReport& report, const StreamLayout& layout) {
                                  return PlanTimeCodeRewrite(
@@ -229,14 +230,14 @@ JournaledEnd TimeCodesFromTenMinutes(FakeMainWindow& form, const std::string& pa
 
 TEST(AJournaledOperation, stacksAndUndoesNewestFirstOrAll) {
   Film film;
-  FakeMainWindow form;
+  FakeHost form;
   EXPECT_EQ(Pulldown(form, film.path), JournaledEnd::kDone);
   const Bytes pulled = ReadFile(film.path);
   EXPECT_NE(pulled, film.original);
   EXPECT_EQ(form.messages, std::vector<std::string>{"終わりました"});
   EXPECT_THROW(Pulldown(form, film.path), platform::Error);  // its fields repeat already
   EXPECT_EQ(TimeCodesFromTenMinutes(form, film.path), JournaledEnd::kDone);
-  EXPECT_EQ(JournalledOperations(film.path),
+  EXPECT_EQ(JournaledOperations(film.path),
             (std::vector<std::string>{"timecodes --start 00:10:00:00", "pulldown --to 29.97"}));
   EXPECT_EQ(UndoOperations(form, film.path, false), UndoEnd::kUndone);
   EXPECT_EQ(ReadFile(film.path), pulled);
@@ -285,7 +286,7 @@ TEST(ARestore, isRefusedWhileTheJournalHoldsALaterChangeOfItsPositions) {
 
 TEST(AnUndo, writesNothingWhereTheVideoNoLongerHoldsTheRecordedValue) {
   Film film;
-  FakeMainWindow form;
+  FakeHost form;
   Pulldown(form, film.path);
   const ByteChange last = [&] {
     const UndoJournal journal = UndoJournal::Open(film.path);
@@ -314,7 +315,7 @@ std::vector<std::pair<JournalEntry, std::vector<ByteChange>>> Records(const std:
   return records;
 }
 
-JournaledEnd TimeCodesFrom(FakeMainWindow& form, const std::string& path, int hours) {
+JournaledEnd TimeCodesFrom(OperationHost& form, const std::string& path, int hours) {
   return RunJournaledOperation(
       form, path, "timecodes --start 0" + std::to_string(hours) + ":00:00:00",
       [hours](const StreamReport& report, const StreamLayout& layout) {
@@ -337,7 +338,7 @@ std::string MessageOf(const std::function<void()>& run) {
 // appended, nothing cut, and the history is whole again once the damage is mended.
 TEST(ADamagedJournal, stopsEveryOperationOnItsVideoAndLosesNoHistory) {
   Film film;
-  FakeMainWindow form;
+  FakeHost form;
   Pulldown(form, film.path);
   TimeCodesFrom(form, film.path, 1);
   const Bytes video = ReadFile(film.path);
@@ -349,21 +350,21 @@ TEST(ADamagedJournal, stopsEveryOperationOnItsVideoAndLosesNoHistory) {
   std::string newest_checksum = whole;
   const size_t sum = whole.rfind("end ") + whole.substr(whole.rfind("end ")).find(' ', 4) + 1;
   newest_checksum[sum] = newest_checksum[sum] == '0' ? '1' : '0';
-  const std::function<void(FakeMainWindow&)> operations[] = {
-      [&](FakeMainWindow& f) { UndoOperations(f, film.path, false); },
-      [&](FakeMainWindow& f) { UndoOperations(f, film.path, true); },
-      [&](FakeMainWindow& f) { TimeCodesFrom(f, film.path, 2); },
-      [&](FakeMainWindow& f) { Pulldown(f, film.path); },
+  const std::function<void(FakeHost&)> operations[] = {
+      [&](FakeHost& f) { UndoOperations(f, film.path, false); },
+      [&](FakeHost& f) { UndoOperations(f, film.path, true); },
+      [&](FakeHost& f) { TimeCodesFrom(f, film.path, 2); },
+      [&](FakeHost& f) { Pulldown(f, film.path); },
   };
   for (const std::string& damaged : {first_change, newest_checksum}) {
     for (const auto& operation : operations) {
       WriteText(journal, damaged);
-      FakeMainWindow f;
+      FakeHost f;
       EXPECT_THROW(operation(f), JournalDamaged);
       EXPECT_EQ(ReadFile(film.path), video);
       EXPECT_EQ(Text(journal), damaged);
     }
-    EXPECT_THROW(JournalledOperations(film.path), JournalDamaged);
+    EXPECT_THROW(JournaledOperations(film.path), JournalDamaged);
   }
   WriteText(journal, whole);
   EXPECT_EQ(UndoOperations(form, film.path, true), UndoEnd::kUndone);
@@ -378,7 +379,7 @@ TEST(AJournal, isRefusedByAnotherVideoOfTheSameLength) {
   Bytes other = a.original;
   other.back() ^= 0x01;
   b.Reset(other);
-  FakeMainWindow form;
+  FakeHost form;
   TimeCodesFrom(form, a.path, 2);
   TimeCodesFrom(form, b.path, 2);
   const Bytes a_done = ReadFile(a.path);
@@ -442,7 +443,7 @@ TEST(ARecordCutShort, isFinishedOnlyInsideTheHeadersItsOperationChanges) {
           std::string(with_fingerprint ? "tolva-undo 2\n" : "tolva-undo 1\n") +
           UndoJournal::RecordText({c.operation, v.size(), {c.change}, after});
       film.Reset(v, journal);
-      FakeMainWindow form;
+      FakeHost form;
       EXPECT_THROW(Pulldown(form, film.path), platform::Error);
       EXPECT_THROW(UndoOperations(form, film.path, false), platform::Error);
       EXPECT_EQ(ReadFile(film.path), v);
@@ -456,7 +457,7 @@ TEST(ARecordCutShort, isFinishedOnlyInsideTheHeadersItsOperationChanges) {
 // it back.
 TEST(ARecordCutShort, isFinishedOrTakenBackAndTheUserIsTold) {
   Film film;
-  FakeMainWindow form;
+  FakeHost form;
   Pulldown(form, film.path);
   const Bytes pulled = ReadFile(film.path);
   std::string journal = Text(UndoJournal::PathFor(film.path));
@@ -467,18 +468,18 @@ TEST(ARecordCutShort, isFinishedOrTakenBackAndTheUserIsTold) {
   for (size_t k = 0; k < changes.size(); k += 2) half[changes[k].position] = changes[k].new_value;
 
   film.Reset(half, journal);
-  FakeMainWindow next;
+  FakeHost next;
   EXPECT_EQ(TimeCodesFrom(next, film.path, 1), JournaledEnd::kDone);
   EXPECT_EQ(next.messages,
             (std::vector<std::string>{"中断されていた操作「pulldown --to 29.97」を最後まで行います",
                                       "終わりました"}));
-  EXPECT_EQ(JournalledOperations(film.path),
+  EXPECT_EQ(JournaledOperations(film.path),
             (std::vector<std::string>{"timecodes --start 01:00:00:00", "pulldown --to 29.97"}));
   UndoOperations(form, film.path, false);
   EXPECT_EQ(ReadFile(film.path), pulled);
 
   film.Reset(half, journal);
-  FakeMainWindow undo;
+  FakeHost undo;
   EXPECT_EQ(UndoOperations(undo, film.path, false), UndoEnd::kFinishedInterrupted);
   EXPECT_EQ(undo.messages,
             std::vector<std::string>{"中断されていた操作「pulldown --to 29.97」を元に戻します"});
@@ -493,12 +494,12 @@ TEST(AJournaledOperation, refusesAVideoThatChangesUnderItAndTakesBackWhatItWrote
 #ifdef _WIN32
   GTEST_SKIP() << "Windows holds the video without sharing: no other program can write to it";
 #endif
-  class AppendingWindow : public FakeMainWindow {
+  class AppendingWindow : public FakeHost {
    public:
     std::function<void()> on_progress;
     void SetProgress(int percent) override {
-      FakeMainWindow::SetProgress(percent);
-      if (on_progress && panels[0] == "書き込み中") std::exchange(on_progress, nullptr)();
+      FakeHost::SetProgress(percent);
+      if (on_progress && status == "書き込み中") std::exchange(on_progress, nullptr)();
     }
   };
   Film film;
@@ -531,7 +532,7 @@ TEST(AJournaledOperation, refusesAVideoThatChangesUnderItAndTakesBackWhatItWrote
 // A plan with two changes at one position would make a record no undo reads back: refused.
 TEST(AJournaledOperation, refusesAPlanThatChangesAPositionTwice) {
   Film film;
-  FakeMainWindow form;
+  FakeHost form;
   const uint8_t byte = film.original[20];
   EXPECT_THROW(RunJournaledOperation(form, film.path, "timecodes",
                                      [&](const StreamReport&, const StreamLayout&) {
@@ -545,7 +546,7 @@ TEST(AJournaledOperation, refusesAPlanThatChangesAPositionTwice) {
 // undo --all that undoes one record and is refused the next says both.
 TEST(AnUndoOfAll, thatStopsPartWaySaysWhatItUndid) {
   Film film;
-  FakeMainWindow form;
+  FakeHost form;
   Pulldown(form, film.path);
   const Bytes pulled = ReadFile(film.path);
   TimeCodesFrom(form, film.path, 1);
@@ -563,7 +564,7 @@ TEST(AnUndoOfAll, thatStopsPartWaySaysWhatItUndid) {
   const std::string message = MessageOf([&] { UndoOperations(form, film.path, true); });
   EXPECT_TRUE(message.starts_with("1 個の操作を取り消したあと")) << message;
   EXPECT_EQ(ReadFile(film.path), pulled);
-  EXPECT_EQ(JournalledOperations(film.path), std::vector<std::string>{"pulldown --to 29.97"});
+  EXPECT_EQ(JournaledOperations(film.path), std::vector<std::string>{"pulldown --to 29.97"});
 }
 
 // A write that fails names its file and says its cause in words; when only the journal's
@@ -575,12 +576,12 @@ TEST(AFailingWrite, namesItsFileAndCauseAndTellsWhatHappened) {
   const std::string journal = UndoJournal::PathFor(film.path);
   const int writes = [&] {
     ScopedFaults counting;
-    FakeMainWindow form;
+    FakeHost form;
     Pulldown(form, film.path);
     return counting.Calls(Call::kWriteAt);  // the video's runs, then "applied"
   }();
   film.Reset(film.original);
-  FakeMainWindow form;
+  FakeHost form;
   Pulldown(form, film.path);
   const Bytes pulled = ReadFile(film.path);
   struct Case {
@@ -604,7 +605,7 @@ TEST(AFailingWrite, namesItsFileAndCauseAndTellsWhatHappened) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     film.Reset(film.original);
-    FakeMainWindow f;
+    FakeHost f;
     std::string told;
     {
       ScopedFaults faults;
@@ -620,7 +621,7 @@ TEST(AFailingWrite, namesItsFileAndCauseAndTellsWhatHappened) {
     }
     EXPECT_NE(told.find(c.file), std::string::npos) << told;
     EXPECT_NE(told.find(c.cause), std::string::npos) << told;
-    FakeMainWindow after;
+    FakeHost after;
     UndoOperations(after, film.path, true);
     EXPECT_EQ(ReadFile(film.path), film.original);
     EXPECT_FALSE(Exists(journal));
@@ -636,7 +637,7 @@ TEST(AJournaledOperation, reachesPicturesPastFourGibibytes) {
   MakeSparse(film.path, kFar + distant.bytes().size());
   PutBytes(film.path, 0, film.original);
   PutBytes(film.path, kFar, distant.bytes());
-  FakeMainWindow form;
+  FakeHost form;
   ASSERT_EQ(Pulldown(form, film.path), JournaledEnd::kDone);
   {
     const UndoJournal journal = UndoJournal::Open(film.path);
@@ -656,8 +657,8 @@ TEST(AJournaledOperation, reachesPicturesPastFourGibibytes) {
 enum class Loss { kAll, kRandomHalf };
 
 struct Run {
-  std::function<void(FakeMainWindow&)> operation;
-  std::function<void(FakeMainWindow&)> then;
+  std::function<void(FakeHost&)> operation;
+  std::function<void(FakeHost&)> then;
 };
 
 // The film with every change the journal records written into it, in order.
@@ -671,17 +672,17 @@ Bytes Replayed(Bytes video, const std::string& path) {
 }
 
 int CountEvents(Film& film, const Bytes& video, const std::optional<std::string>& journal,
-                const std::function<void(FakeMainWindow&)>& operation) {
+                const std::function<void(FakeHost&)>& operation) {
   film.Reset(video, journal);
-  FakeMainWindow form;
+  FakeHost form;
   platform::PowerCutSimulation counting(0);
   operation(form);
   return counting.Events();
 }
 
 void CutAtEveryEvent(Film& film, const Bytes& video, const std::optional<std::string>& journal,
-                     const std::function<void(FakeMainWindow&)>& operation,
-                     const std::function<void(FakeMainWindow&)>& recovery,
+                     const std::function<void(FakeHost&)>& operation,
+                     const std::function<void(FakeHost&)>& recovery,
                      const std::vector<Bytes>& allowed, const char* what) {
   const int events = CountEvents(film, video, journal, operation);
   ASSERT_GT(events, 3) << what;
@@ -692,13 +693,13 @@ void CutAtEveryEvent(Film& film, const Bytes& video, const std::optional<std::st
       film.Reset(video, journal);
       {
         platform::PowerCutSimulation simulation(cut);
-        FakeMainWindow form;
+        FakeHost form;
         EXPECT_THROW(operation(form), platform::PowerCut);
         std::mt19937 random(static_cast<unsigned>(cut));
         simulation.LoseUnflushedWrites(
             [&](size_t) { return loss == Loss::kRandomHalf && (random() & 1) != 0; });
       }
-      FakeMainWindow form;
+      FakeHost form;
       recovery(form);
       const Bytes after = ReadFile(film.path);
       EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), after) != allowed.end())
@@ -711,11 +712,11 @@ void CutAtEveryEvent(Film& film, const Bytes& video, const std::optional<std::st
 
 TEST(APowerCut, neverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
   Film film;
-  FakeMainWindow form;
-  const auto pulldown = [&](FakeMainWindow& f) { Pulldown(f, film.path); };
-  const auto timecodes = [&](FakeMainWindow& f) { TimeCodesFromTenMinutes(f, film.path); };
-  const auto undo = [&](FakeMainWindow& f) { UndoOperations(f, film.path, false); };
-  const auto undo_all = [&](FakeMainWindow& f) { UndoOperations(f, film.path, true); };
+  FakeHost form;
+  const auto pulldown = [&](FakeHost& f) { Pulldown(f, film.path); };
+  const auto timecodes = [&](FakeHost& f) { TimeCodesFromTenMinutes(f, film.path); };
+  const auto undo = [&](FakeHost& f) { UndoOperations(f, film.path, false); };
+  const auto undo_all = [&](FakeHost& f) { UndoOperations(f, film.path, true); };
 
   // The finished states, and their journals, made without a cut.
   film.Reset(film.original);

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "rewrite/stream_report.h"
-#include "tests/support/fake_main_window.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {
@@ -268,7 +268,7 @@ TEST(TheStreamReport, ofAFileCountsAHeaderOnAPassBoundaryOnce) {
   MakeSparse(video, 2 * chunk + 100);
   for (uint64_t at : {uint64_t{0}, chunk - 9, chunk, 2 * chunk + 50})
     PutBytes(video, at, Header(4));
-  FakeMainWindow form;
+  FakeHost form;
   const StreamReport report = AnalyseStream(form, video);
   EXPECT_EQ(report.sequence_headers, 4u);
   EXPECT_EQ(report.identical_headers, 4u);
