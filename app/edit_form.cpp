@@ -2,10 +2,10 @@
 
 #include <exception>
 
+#include "analysis/time_code_counting.h"
+#include "journal/journaled_operation.h"
+#include "operation/operation_texts.h"
 #include "platform/errors.h"
-#include "rewrite/journaled_operation.h"
-#include "rewrite/operation_texts.h"
-#include "rewrite/time_code_counting.h"
 #include "text/translation.h"
 
 namespace tolva::app {

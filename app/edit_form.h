@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/stream_report.h"
 #include "app/main_form.h"
 #include "app/operation_window.h"
 #include "app/pulldown_summary.h"
-#include "rewrite/journaled_request.h"
-#include "rewrite/operation_host.h"
-#include "rewrite/stream_report.h"
+#include "journal/journaled_request.h"
+#include "operation/operation_host.h"
 
 namespace tolva::app {
 

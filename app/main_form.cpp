@@ -1,8 +1,8 @@
 #include "app/main_form.h"
 
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/frame_rate_table.h"
-#include "rewrite/restore.h"
+#include "analysis/frame_rate_table.h"
+#include "conversion/change_frame_rate.h"
+#include "conversion/restore.h"
 
 namespace tolva::app {
 

@@ -11,7 +11,7 @@
 
 #include "app/operation_slot.h"
 #include "app/operation_window.h"
-#include "rewrite/offset_list.h"
+#include "conversion/offset_list.h"
 
 namespace tolva::app {
 

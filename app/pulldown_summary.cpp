@@ -2,12 +2,12 @@
 
 #include <functional>
 
+#include "analysis/field_cadence.h"
+#include "analysis/frame_rate_table.h"
+#include "analysis/rate_fraction.h"
+#include "analysis/time_code_counting.h"
+#include "journal/pulldown_plan.h"
 #include "platform/errors.h"
-#include "rewrite/field_cadence.h"
-#include "rewrite/frame_rate_table.h"
-#include "rewrite/pulldown_plan.h"
-#include "rewrite/rate_fraction.h"
-#include "rewrite/time_code_counting.h"
 #include "text/translation.h"
 
 namespace tolva::app {

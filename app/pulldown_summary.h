@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/stream_layout.h"
-#include "rewrite/stream_report.h"
+#include "analysis/stream_layout.h"
+#include "analysis/stream_report.h"
 
 namespace tolva::app {
 

@@ -22,18 +22,18 @@
 #include <string>
 #include <vector>
 
+#include "analysis/stream_report.h"
+#include "conversion/change_frame_rate.h"
+#include "conversion/frame_rate_rewrite.h"
+#include "conversion/main_window_operations.h"
+#include "conversion/offset_list.h"
+#include "conversion/restore.h"
+#include "conversion/restore_file.h"
+#include "conversion/sequence_scan.h"
+#include "journal/journaled_operation.h"
+#include "journal/pulldown_plan.h"
 #include "platform/exclusive_file.h"
 #include "platform/large_buffer.h"
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/frame_rate_rewrite.h"
-#include "rewrite/journaled_operation.h"
-#include "rewrite/main_window_operations.h"
-#include "rewrite/offset_list.h"
-#include "rewrite/pulldown_plan.h"
-#include "rewrite/restore.h"
-#include "rewrite/restore_file.h"
-#include "rewrite/sequence_scan.h"
-#include "rewrite/stream_report.h"
 
 namespace {
 

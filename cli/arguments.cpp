@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "rewrite/time_code_counting.h"
+#include "analysis/time_code_counting.h"
 #include "text/translation.h"
 #include "text/version.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "journal/journaled_request.h"
+#include "journal/time_code_plan.h"
 #include "mpeg/gop_header.h"
-#include "rewrite/journaled_request.h"
-#include "rewrite/time_code_plan.h"
 
 namespace tolva::cli {
 

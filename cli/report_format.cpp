@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "rewrite/field_cadence.h"
-#include "rewrite/frame_rate_table.h"
-#include "rewrite/rate_fraction.h"
-#include "rewrite/time_code_counting.h"
+#include "analysis/field_cadence.h"
+#include "analysis/frame_rate_table.h"
+#include "analysis/rate_fraction.h"
+#include "analysis/time_code_counting.h"
 #include "text/translation.h"
 
 namespace tolva::cli {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/stream_report.h"
+#include "analysis/stream_report.h"
 
 namespace tolva::cli {
 

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "analysis/stream_report.h"
 #include "cli/arguments.h"
 #include "cli/console.h"
 #include "cli/report_format.h"
 #include "cli/terminal_window.h"
+#include "conversion/change_frame_rate.h"
+#include "conversion/restore.h"
+#include "conversion/restore_file.h"
+#include "journal/journaled_operation.h"
+#include "journal/journaled_request.h"
+#include "journal/undo_journal.h"
 #include "platform/errors.h"
 #include "platform/file_attributes.h"
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/journaled_operation.h"
-#include "rewrite/journaled_request.h"
-#include "rewrite/restore.h"
-#include "rewrite/restore_file.h"
-#include "rewrite/stream_report.h"
-#include "rewrite/undo_journal.h"
 #include "text/translation.h"
 
 namespace tolva::cli {

@@ -4,8 +4,8 @@
 
 #include "cli/console.h"
 #include "cli/report_format.h"
+#include "operation/error_report.h"
 #include "platform/errors.h"
-#include "rewrite/error_report.h"
 #include "text/translation.h"
 
 namespace tolva::cli {

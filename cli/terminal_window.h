@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "rewrite/offset_list.h"
+#include "conversion/offset_list.h"
 
 namespace tolva::cli {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "journal/journaled_operation.h"
+#include "journal/journaled_request.h"
+#include "journal/undo_journal.h"
+#include "operation/operation_host.h"
 #include "platform/errors.h"
-#include "rewrite/journaled_operation.h"
-#include "rewrite/journaled_request.h"
-#include "rewrite/operation_host.h"
-#include "rewrite/undo_journal.h"
 
 namespace {
 

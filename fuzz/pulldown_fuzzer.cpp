@@ -11,11 +11,11 @@
 #include <span>
 #include <vector>
 
+#include "analysis/field_cadence.h"
+#include "analysis/stream_report.h"
+#include "journal/pulldown_plan.h"
 #include "platform/errors.h"
 #include "platform/random_access_source.h"
-#include "rewrite/field_cadence.h"
-#include "rewrite/pulldown_plan.h"
-#include "rewrite/stream_report.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/restore_reader.h"
 #include "platform/byte_source.h"
 #include "platform/errors.h"
-#include "rewrite/restore_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "rewrite/stream_report.h"
+#include "analysis/stream_report.h"
 
 namespace {
 

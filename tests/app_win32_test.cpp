@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/frame_rate_table.h"
 #include "app/win32/Unit1.h"
 #include "app/win32/Unit2.h"
 #include "app/win32/command_line.h"
@@ -21,7 +22,6 @@
 #include "app/win32/text.h"
 #include "app/window_texts.h"
 #include "platform/wide_path.h"
-#include "rewrite/frame_rate_table.h"
 #include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
 #include "text/language.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/undo_journal.h"
+#include "conversion/change_frame_rate.h"
+#include "journal/undo_journal.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "conversion/change_frame_rate.h"
+#include "conversion/restore.h"
 #include "platform/errors.h"
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/restore.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scoped_faults.h"
 #include "tests/support/system_codes.h"

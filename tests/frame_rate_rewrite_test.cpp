@@ -6,12 +6,12 @@
 #include <optional>
 #include <thread>
 
+#include "analysis/stream_report.h"
+#include "conversion/change_frame_rate.h"
+#include "conversion/frame_rate_rewrite.h"
+#include "conversion/restore_file.h"
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/frame_rate_rewrite.h"
-#include "rewrite/restore_file.h"
-#include "rewrite/stream_report.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scoped_faults.h"
 #include "tests/support/temp_dir.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "rewrite/frame_rate_table.h"
+#include "analysis/frame_rate_table.h"
+#include "conversion/target_selection.h"
 #include "tests/support/fake_main_window.h"
 
 namespace tolva::test {

@@ -10,10 +10,10 @@
 #include <functional>
 #include <optional>
 
+#include "conversion/change_frame_rate.h"
+#include "conversion/offset_list.h"
+#include "conversion/restore.h"
 #include "platform/errors.h"
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/offset_list.h"
-#include "rewrite/restore.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/temp_dir.h"
 

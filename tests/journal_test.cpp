@@ -7,14 +7,14 @@
 #include <fstream>
 #include <random>
 
+#include "conversion/change_frame_rate.h"
+#include "conversion/restore.h"
+#include "journal/journaled_operation.h"
+#include "journal/pulldown_plan.h"
+#include "journal/undo_journal.h"
+#include "journal/video_fingerprint.h"
 #include "platform/errors.h"
 #include "platform/power_cut.h"
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/journaled_operation.h"
-#include "rewrite/pulldown_plan.h"
-#include "rewrite/restore.h"
-#include "rewrite/undo_journal.h"
-#include "rewrite/video_fingerprint.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scoped_faults.h"

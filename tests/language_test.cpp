@@ -1,8 +1,8 @@
 // The language Tolva speaks, chosen from the locale, and the texts it then shows.
 #include <gtest/gtest.h>
 
+#include "analysis/frame_rate_table.h"
 #include "platform/errors.h"
-#include "rewrite/frame_rate_table.h"
 #include "text/language.h"
 #include "text/translation.h"
 

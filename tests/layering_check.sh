@@ -10,9 +10,12 @@ declare -A may_use=(
   [text]="text"
   [platform]="platform text"
   [mpeg]="mpeg platform text"
-  [rewrite]="rewrite mpeg platform text"
-  [cli]="cli rewrite mpeg platform text"
-  [app]="app rewrite mpeg platform text"
+  [operation]="operation mpeg platform text"
+  [analysis]="analysis operation mpeg platform text"
+  [journal]="journal analysis operation mpeg platform text"
+  [conversion]="conversion journal analysis operation mpeg platform text"
+  [cli]="cli conversion journal analysis operation mpeg platform text"
+  [app]="app conversion journal analysis operation mpeg platform text"
 )
 
 status=0

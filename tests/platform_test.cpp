@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
+#include "operation/error_report.h"
 #include "platform/byte_source.h"
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
 #include "platform/new_file.h"
-#include "rewrite/error_report.h"
 #include "tests/support/expect_open_fails.h"
 #include "tests/support/temp_dir.h"
 

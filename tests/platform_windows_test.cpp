@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "conversion/change_frame_rate.h"
+#include "conversion/restore.h"
 #include "platform/byte_source.h"
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
 #include "platform/file_attributes.h"
 #include "platform/wide_path.h"
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/restore.h"
 #include "tests/support/expect_open_fails.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/temp_dir.h"

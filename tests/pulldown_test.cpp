@@ -4,11 +4,11 @@
 
 #include <functional>
 
+#include "analysis/rate_fraction.h"
+#include "analysis/stream_report.h"
+#include "journal/pulldown_plan.h"
 #include "mpeg/picture_coding_extension.h"
 #include "platform/errors.h"
-#include "rewrite/pulldown_plan.h"
-#include "rewrite/rate_fraction.h"
-#include "rewrite/stream_report.h"
 #include "tests/support/stream_builder.h"
 
 namespace tolva::test {

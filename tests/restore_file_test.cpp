@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/restore_file.h"
+#include "conversion/change_frame_rate.h"
+#include "conversion/restore_file.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/temp_dir.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <variant>
 
+#include "conversion/restore_reader.h"
 #include "platform/byte_source.h"
 #include "platform/errors.h"
-#include "rewrite/restore_reader.h"
 
 namespace tolva::test {
 namespace {

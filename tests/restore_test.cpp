@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "conversion/change_frame_rate.h"
+#include "conversion/restore.h"
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/restore.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/temp_dir.h"
 

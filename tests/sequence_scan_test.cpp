@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "analysis/stream_report.h"
+#include "conversion/change_frame_rate.h"
+#include "conversion/restore_file.h"
+#include "conversion/sequence_scan.h"
 #include "mpeg/start_code_search.h"
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
-#include "rewrite/change_frame_rate.h"
-#include "rewrite/restore_file.h"
-#include "rewrite/sequence_scan.h"
-#include "rewrite/stream_report.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/temp_dir.h"
 

@@ -4,8 +4,8 @@
 
 #include <random>
 
+#include "conversion/sequence_scan.h"
 #include "mpeg/start_code_search.h"
-#include "rewrite/sequence_scan.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/temp_dir.h"
 

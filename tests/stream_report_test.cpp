@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "rewrite/stream_report.h"
+#include "analysis/stream_report.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,8 +5,8 @@
 #include <numeric>
 #include <optional>
 
-#include "rewrite/field_cadence.h"
-#include "rewrite/time_code_counting.h"
+#include "analysis/field_cadence.h"
+#include "analysis/time_code_counting.h"
 
 namespace tolva::test {
 namespace {

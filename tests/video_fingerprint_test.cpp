@@ -4,8 +4,8 @@
 
 #include <random>
 
+#include "journal/video_fingerprint.h"
 #include "platform/random_access_source.h"
-#include "rewrite/video_fingerprint.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {

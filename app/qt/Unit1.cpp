@@ -23,14 +23,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "analysis/frame_rate_table.h"
 #include "app/qt/Unit2.h"
 #include "app/qt/file_drop.h"
 #include "app/qt/gauge.h"
 #include "app/qt/window_font.h"
 #include "app/window_layout.h"
 #include "app/window_texts.h"
-#include "rewrite/error_report.h"
-#include "rewrite/frame_rate_table.h"
+#include "operation/error_report.h"
 
 tolva::qt::TForm1* Form1 = nullptr;
 

@@ -14,12 +14,12 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "analysis/frame_rate_table.h"
 #include "app/edit_window_layout.h"
 #include "app/qt/file_drop.h"
 #include "app/qt/gauge.h"
 #include "app/qt/window_font.h"
 #include "app/window_texts.h"
-#include "rewrite/frame_rate_table.h"
 
 namespace tolva::qt {
 

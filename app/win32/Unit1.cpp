@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "analysis/frame_rate_table.h"
 #include "app/win32/Unit2.h"
 #include "app/win32/event_loop.h"
 #include "app/win32/file_drop.h"
@@ -15,9 +16,8 @@
 #include "app/win32/text.h"
 #include "app/win32/window_font.h"
 #include "app/window_texts.h"
+#include "operation/error_report.h"
 #include "platform/wide_path.h"
-#include "rewrite/error_report.h"
-#include "rewrite/frame_rate_table.h"
 
 tolva::win32::TForm1* Form1 = nullptr;
 

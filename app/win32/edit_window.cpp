@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "analysis/frame_rate_table.h"
 #include "app/edit_window_layout.h"
 #include "app/win32/event_loop.h"
 #include "app/win32/file_drop.h"
@@ -12,9 +13,8 @@
 #include "app/win32/text.h"
 #include "app/win32/window_font.h"
 #include "app/window_texts.h"
+#include "operation/error_report.h"
 #include "platform/wide_path.h"
-#include "rewrite/error_report.h"
-#include "rewrite/frame_rate_table.h"
 
 namespace tolva::win32 {
 

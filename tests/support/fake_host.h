@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/operation_host.h"
+#include "operation/operation_host.h"
 
 namespace tolva::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/offset_list.h"
+#include "conversion/offset_list.h"
 
 namespace tolva::test {
 

@@ -6,8 +6,8 @@
 
 #include <optional>
 
+#include "journal/pulldown_plan.h"
 #include "mpeg/gop_header.h"
-#include "rewrite/pulldown_plan.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {

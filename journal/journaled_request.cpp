@@ -1,0 +1,67 @@
+#include "journal/journaled_request.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "analysis/time_code_counting.h"
+#include "journal/pulldown_plan.h"
+
+namespace tolva {
+
+namespace {
+
+// By frame_rate_code - 1.
+constexpr std::array<const char*, 7> kRateWords = {"23.976", "24", "25",   "29.97",
+                                                   "30",     "50", "59.94"};
+
+}  // namespace
+
+std::string RateWord(int code) {
+  if (code < 1 || code > static_cast<int>(kRateWords.size())) return std::to_string(code);
+  return kRateWords[static_cast<size_t>(code - 1)];
+}
+
+std::string OperationText(const JournaledRequest& request) {
+  const bool pulldown = request.kind != JournaledKind::kTimeCodes;
+  std::string text = pulldown ? "pulldown" : "timecodes";
+  if (pulldown) {
+    const bool remove = request.kind == JournaledKind::kRemovePulldown;
+    if (remove) text += " --remove";
+    if (request.to_code) text += " --to " + RateWord(*request.to_code);
+    if (request.from_code) text += " --from " + RateWord(*request.from_code);
+    if (!remove && !request.top_field_first) text += " --bottom-field-first";
+  }
+  if (request.time_codes.drop_frame == DropFrame::kOn) text += " --drop-frame on";
+  if (request.time_codes.drop_frame == DropFrame::kOff) text += " --drop-frame off";
+  if (request.time_codes.start) {
+    // The journal spells the start as the command line takes it, with a colon throughout.
+    text += " --start " + TimeCodeText(*request.time_codes.start).replace(8, 1, ":");
+  }
+  return text;
+}
+
+OperationPlanner PlannerOf(const JournaledRequest& request) {
+  const TimeCodeOptions time_codes = request.time_codes;
+  switch (request.kind) {
+    case JournaledKind::kTimeCodes:
+      return [time_codes](const StreamReport& report, const StreamLayout& layout) {
+        return PlanTimeCodeRewrite(report, layout, time_codes);
+      };
+    case JournaledKind::kRemovePulldown:
+      return [time_codes, to = request.to_code](const StreamReport& report,
+                                                const StreamLayout& layout) {
+        return PlanPulldownRemoval(report, layout, to, time_codes);
+      };
+    case JournaledKind::kApplyPulldown:
+      break;
+  }
+  if (!request.to_code)
+    throw std::invalid_argument("pulldown without a rate to declare");  // a caller's fault
+  const PulldownOptions options{*request.to_code, request.from_code, request.top_field_first,
+                                time_codes};
+  return [options](const StreamReport& report, const StreamLayout& layout) {
+    return PlanPulldown(report, layout, options);
+  };
+}
+
+}  // namespace tolva
