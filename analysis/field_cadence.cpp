@@ -37,23 +37,22 @@ bool RatioWithin(RateFraction from, RateFraction to, uint64_t most_numerator,
   return to_scaled >= from_scaled && most_denominator * to_scaled <= most_numerator * from_scaled;
 }
 
-// Whether the longer pictures (base + 1) come at intervals of two neighbouring lengths only,
-// at least two of them, from the start to the end: the mark of a cadence planned from a steady
-// ratio. A run without them longer than the intervals (a film joined to video) is none.
-bool SpreadEvenly(const std::vector<uint8_t>& counts, uint8_t base) {
+// Whether the longer pictures (one more than the shorter) come at intervals of two
+// neighbouring lengths only, from the start to the end: the mark of a cadence planned from a
+// steady ratio. A run without them longer than the intervals (a film joined to video) is none.
+bool SpreadEvenly(const std::vector<uint8_t>& counts, uint8_t longer) {
   std::vector<size_t> gaps;
   std::optional<size_t> first;
   std::optional<size_t> previous;
   for (size_t i = 0; i < counts.size(); ++i) {
-    if (counts[i] != base + 1) continue;
+    if (counts[i] != longer) continue;
     if (previous) gaps.push_back(i - *previous);
     if (!first) first = i;
     previous = i;
   }
   if (gaps.empty()) return false;
   const auto [shortest, longest] = std::minmax_element(gaps.begin(), gaps.end());
-  return *shortest >= 2 && *longest - *shortest <= 1 && *first < *longest &&
-         counts.size() - *previous <= *longest;
+  return *longest - *shortest <= 1 && *first < *longest && counts.size() - *previous <= *longest;
 }
 
 }  // namespace
@@ -76,15 +75,17 @@ std::string CadenceName(const std::vector<uint8_t>& counts, uint8_t base) {
   }
   if (counts.size() < 2) return "irregular";
   const std::vector<uint8_t> judged(counts.begin(), counts.end() - 1);
-  const bool two_lengths = std::all_of(judged.begin(), judged.end(),
-                                       [&](uint8_t c) { return c == base || c == base + 1; });
   const bool three_two =
       std::all_of(judged.begin(), judged.end(), [](uint8_t c) { return c == 2 || c == 3; }) &&
       std::adjacent_find(judged.begin(), judged.end()) == judged.end() &&
       std::find(counts.begin(), counts.end(), 3) != counts.end();
   if (three_two) return "3:2";
-  if (two_lengths && SpreadEvenly(judged, base)) return "even";
-  return "irregular";
+  // Two neighbouring lengths, the longer at steady intervals; or every picture repeated alike
+  // (25 -> 50 doubles every frame).
+  const auto [shortest, longest] = std::minmax_element(judged.begin(), judged.end());
+  if (*shortest < base || *longest - *shortest > 1) return "irregular";
+  if (*shortest == *longest) return *shortest > base ? "even" : "irregular";
+  return SpreadEvenly(judged, *longest) ? "even" : "irregular";
 }
 
 std::string CadenceText(const std::string& name, bool frames) {

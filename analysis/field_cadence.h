@@ -29,8 +29,9 @@ bool IsFrameRepeatRatio(RateFraction from, RateFraction to);
 // The cadence of repeat counts in display order (fields, or frames in a progressive sequence;
 // `base` is what a picture without a repeat lasts, 2 fields or 1 frame): "none" when every
 // picture lasts `base`; "3:2" when 3s and 2s alternate (either first); "even" when pictures
-// last `base` or one more and the longer ones come at steady intervals (24 -> 25, one 3 in
-// twelve); "irregular" otherwise. The last picture is left out: a film may end on either.
+// last two neighbouring lengths, the longer at steady intervals (24 -> 25, one 3 in twelve;
+// 23.976 -> 50, a third frame now and then), or all one length longer than `base` (25 -> 50);
+// "irregular" otherwise. The last picture is left out: a film may end on either.
 std::string CadenceName(const std::vector<uint8_t>& counts_in_display_order, uint8_t base = 2);
 
 // The cadence's name in the user's language, "3:2", "なし"; `frames` says that it counts

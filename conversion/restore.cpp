@@ -92,7 +92,9 @@ RestoreOutcome RestoreFrameRate(MainWindowOperations& form) {
 
   RestoreFileReader reader(*restore_file);
   const uint8_t old_byte = reader.ReadRestoreByte();
-  CheckRestoreFits(video_path, video, ReadablePositions(video, restore_path), old_byte);
+  // The check may read the video once; the restore leaves the gauge alone, and pumps events.
+  CheckRestoreFits(video_path, video, ReadablePositions(video, restore_path), old_byte,
+                   [&form](int) { form.ProcessMessages(); });
   while (const std::optional<int64_t> position = reader.NextPosition()) {
     if (*position < 0 || static_cast<uint64_t>(*position) >= video_size) {
       throw PositionOutsideFile(reader.LastLine());

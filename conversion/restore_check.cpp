@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "analysis/frame_rate_table.h"
+#include "journal/journaled_request.h"
 #include "journal/undo_journal.h"
+#include "journal/video_fingerprint.h"
 #include "platform/errors.h"
 #include "text/translation.h"
 
@@ -17,10 +20,12 @@ std::string HexByte(uint8_t value) {
 }
 
 // The oldest journaled operation whose last word at one of the positions is not the old byte:
-// it and everything after it must be undone first.
-void CheckJournal(const std::string& video_path, const std::vector<uint64_t>& sorted,
-                  uint8_t old_byte) {
-  const UndoJournal journal = UndoJournal::Open(video_path, platform::ExclusiveFile::Access::kRead);
+// it and everything after it must be undone first. When the byte there is no longer the one
+// that operation left (a conversion came after it), undo refuses too until the rate it
+// declared is converted back: the message says so.
+void CheckJournalledPositions(const UndoJournal& journal, const std::string& video_path,
+                              const platform::ExclusiveFile& video,
+                              const std::vector<uint64_t>& sorted, uint8_t old_byte) {
   // For each position the journal touches: the value its newest record leaves and that
   // record's index.
   std::vector<std::pair<uint64_t, std::pair<uint8_t, size_t>>> last;
@@ -35,21 +40,60 @@ void CheckJournal(const std::string& video_path, const std::vector<uint64_t>& so
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::optional<size_t> oldest;
   uint64_t where = 0;
+  uint8_t left = 0;
   for (size_t i = 0; i < last.size(); ++i) {
     const bool newest = i + 1 == last.size() || last[i + 1].first != last[i].first;
     if (!newest || last[i].second.first == old_byte) continue;
     if (!oldest || last[i].second.second < *oldest) {
       oldest = last[i].second.second;
       where = last[i].first;
+      left = last[i].second.first;
     }
   }
   if (!oldest) return;
+  const std::string operation = platform::PrintableText(journal.records()[*oldest].operation);
+  uint8_t now = left;
+  if (video.ReadAt(where, {&now, 1}) == 1 && now != left) {
+    const int declared = left & 0x0F;
+    throw platform::Error(Format(
+        Tr("取り消し記録 %s の「%s」が、変換で書き換えた位置 %d を変換のあとでさらに書き換え、"
+           "そのあとでまた変換されています。先に %s に変換し直し (tolva-cli convert --rate %s)、"
+           "その操作とそれより新しい操作を取り消してから (tolva-cli undo) 復元してください。"
+           "何も変更していません"),
+        {UndoJournal::PathFor(video_path), operation, std::to_string(where), RateName(declared),
+         RateWord(declared)}));
+  }
   throw platform::Error(
       Format(Tr("取り消し記録 %s の「%s」が、変換で書き換えた位置 %d を変換のあとでさらに書き換え"
                 "ています。復元する前に、この操作とそれより新しい操作を取り消してください "
                 "(tolva-cli undo)。何も変更していません"),
-             {UndoJournal::PathFor(video_path), journal.records()[*oldest].operation,
-              std::to_string(where)}));
+             {UndoJournal::PathFor(video_path), operation, std::to_string(where)}));
+}
+
+// An operation journaled after the conversion that left the restore positions alone (time
+// codes) still recorded the video with the converted rate in its fingerprint: a restore would
+// put the journal out of step, and undo would refuse. Told by the fingerprint: a journal whose
+// newest record fits the video as it is now was made after the conversion, or none came since.
+void CheckJournalStaysInStep(const UndoJournal& journal, const std::string& video_path,
+                             const platform::ExclusiveFile& video,
+                             const std::vector<uint64_t>& sorted, uint8_t old_byte,
+                             const mpeg::PassProgress& progress) {
+  if (journal.records().empty()) return;
+  const JournalEntry& newest = journal.records().back();
+  if (!newest.fingerprint || !newest.applied || newest.video_size != video.Size()) return;
+  const bool writes = std::any_of(sorted.begin(), sorted.end(), [&](uint64_t position) {
+    uint8_t byte = old_byte;
+    return video.ReadAt(position, {&byte, 1}) == 1 && byte != old_byte;
+  });
+  if (!writes) return;
+  FingerprintVisitor fingerprint;
+  mpeg::ReadPasses(video, {&fingerprint}, progress);
+  if (!(fingerprint.Finish() == *newest.fingerprint)) return;
+  throw platform::Error(
+      Format(Tr("取り消し記録 %s の「%s」は変換のあとの操作です。復元するとその取り消しが"
+                "できなくなるため、先に変換のあとの操作を取り消してください (tolva-cli undo)。"
+                "何も変更していません"),
+             {UndoJournal::PathFor(video_path), platform::PrintableText(newest.operation)}));
 }
 
 // The conversion wrote one byte at every position; a conversion cut short left the old byte at
@@ -75,11 +119,15 @@ void CheckOneByte(const platform::ExclusiveFile& video, const std::vector<uint64
 }  // namespace
 
 void CheckRestoreFits(const std::string& video_path, const platform::ExclusiveFile& video,
-                      const std::vector<uint64_t>& positions, uint8_t old_byte) {
+                      const std::vector<uint64_t>& positions, uint8_t old_byte,
+                      const mpeg::PassProgress& progress) {
   std::vector<uint64_t> sorted = positions;
   std::sort(sorted.begin(), sorted.end());
-  CheckJournal(video_path, sorted, old_byte);
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  const UndoJournal journal = UndoJournal::Open(video_path, platform::ExclusiveFile::Access::kRead);
+  CheckJournalledPositions(journal, video_path, video, sorted, old_byte);
   CheckOneByte(video, sorted, old_byte);
+  CheckJournalStaysInStep(journal, video_path, video, sorted, old_byte, progress);
 }
 
 }  // namespace tolva

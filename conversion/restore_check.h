@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mpeg/pass_reader.h"
 #include "platform/exclusive_file.h"
 
 namespace tolva {
@@ -17,7 +18,11 @@ namespace tolva {
 // `positions`, or when those positions of `video` hold more than one value besides `old_byte`
 // (the conversion wrote one; one cut short left the old byte at some). `positions` are those
 // the restore will write: byte 7 of sequence headers of `video`.
+// Raises it too when the journal's newest record fits the video as it is now and the restore
+// would change a byte: that operation came after the conversion, and the restore would put the
+// journal out of step (read once through `progress` to tell).
 void CheckRestoreFits(const std::string& video_path, const platform::ExclusiveFile& video,
-                      const std::vector<uint64_t>& positions, uint8_t old_byte);
+                      const std::vector<uint64_t>& positions, uint8_t old_byte,
+                      const mpeg::PassProgress& progress);
 
 }  // namespace tolva

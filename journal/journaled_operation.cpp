@@ -177,7 +177,8 @@ Recovered Recover(OperationHost& host, platform::ExclusiveFile& video, UndoJourn
 }
 
 bool RefusedAsReadOnly(OperationHost& host, const std::string& path) {
-  if (!platform::IsReadOnly(path)) return false;
+  // A file that is not there is left to the open, which names it: it is not read-only.
+  if (!platform::FileExists(path) || !platform::IsReadOnly(path)) return false;
   host.ShowMessage(Tr(kReadOnlyFile));
   return true;
 }

@@ -284,6 +284,64 @@ TEST(ARestore, isRefusedWhileTheJournalHoldsALaterChangeOfItsPositions) {
   EXPECT_EQ(ReadFile(film.path), film.original);
 }
 
+// Time codes rewritten after a conversion leave the rate byte alone, but the journal's record
+// holds the video with the converted rate: a restore would leave undo refusing. Refused, and
+// allowed once undone; time codes rewritten before the conversion are no obstacle. A pulldown
+// with a conversion after it: the refusal says which rate to convert back to first.
+TEST(ARestore, isRefusedWhenItWouldPutTheJournalOutOfStep) {
+  Film film;
+  FakeMainWindow form;
+  form.current_path = film.path;
+  form.ChooseRate(3);
+  ASSERT_EQ(ChangeFrameRate(form, film.path), ChangeOutcome::kConverted);
+  ASSERT_EQ(TimeCodesFromTenMinutes(form, film.path), JournaledEnd::kDone);
+  const Bytes after = ReadFile(film.path);
+  try {
+    RestoreFrameRate(form);
+    ADD_FAILURE() << "not refused";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("「timecodes --start 00:10:00:00」は変換のあとの操作"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(ReadFile(film.path), after);
+  ASSERT_EQ(UndoOperations(form, film.path, false), UndoEnd::kUndone);
+  ASSERT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
+  EXPECT_EQ(ReadFile(film.path), film.original);
+
+  std::filesystem::remove(film.dir.File("film(fps).ini"));
+  ASSERT_EQ(TimeCodesFromTenMinutes(form, film.path), JournaledEnd::kDone);
+  const Bytes before_conversion = ReadFile(film.path);
+  form.ClearOffsetList();
+  ASSERT_EQ(ChangeFrameRate(form, film.path), ChangeOutcome::kConverted);
+  EXPECT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
+  EXPECT_EQ(ReadFile(film.path), before_conversion);
+  EXPECT_EQ(UndoOperations(form, film.path, false), UndoEnd::kUndone);
+  EXPECT_EQ(ReadFile(film.path), film.original);
+
+  // Converted, pulled down, converted again: undo and restore would each need the other.
+  std::filesystem::remove(film.dir.File("film(fps).ini"));
+  form.ClearOffsetList();
+  ASSERT_EQ(ChangeFrameRate(form, film.path), ChangeOutcome::kConverted);  // to 25
+  ASSERT_EQ(Pulldown(form, film.path), JournaledEnd::kDone);               // declares 29.97
+  form.ChooseRate(5);
+  form.ClearOffsetList();
+  ASSERT_EQ(ChangeFrameRate(form, film.path), ChangeOutcome::kConverted);  // to 30
+  try {
+    RestoreFrameRate(form);
+    ADD_FAILURE() << "not refused";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("tolva-cli convert --rate 29.97"), std::string::npos)
+        << e.what();
+  }
+  form.ChooseRate(4);
+  form.ClearOffsetList();
+  ASSERT_EQ(ChangeFrameRate(form, film.path), ChangeOutcome::kConverted);  // back to 29.97
+  ASSERT_EQ(UndoOperations(form, film.path, false), UndoEnd::kUndone);
+  ASSERT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
+  EXPECT_EQ(ReadFile(film.path), film.original);
+}
+
 TEST(AnUndo, writesNothingWhereTheVideoNoLongerHoldsTheRecordedValue) {
   Film film;
   FakeHost form;

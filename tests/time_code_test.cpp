@@ -132,7 +132,7 @@ TEST(FieldCadence, namesWhatTheFlagsMake) {
       {{2, 2, 2}, "none"},
       {{3, 2, 3, 2}, "3:2"},
       {{2, 3, 2, 3, 3}, "3:2"},  // the last picture may end either way
-      {{3, 3, 2}, "irregular"},
+      {{3, 3, 2}, "even"},       // every picture repeats a field: 1.5 times the rate
       {{2, 2, 2, 3, 2, 2}, "irregular"},
       {{3}, "irregular"},
       {{1, 1, 1, 1}, "irregular"},                           // field pictures
@@ -147,9 +147,12 @@ TEST(FieldCadence, namesWhatTheFlagsMake) {
   // In a progressive sequence the flags repeat frames: a picture without repeats is one frame.
   const std::pair<std::vector<uint8_t>, const char*> frames[] = {
       {{1, 1, 1}, "none"},
-      {{3, 2, 3, 2, 3}, "3:2"},                     // 23.976 -> 59.94
-      {{2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2}, "even"},  // 50 -> 59.94
-      {{2, 2, 2, 2}, "irregular"},
+      {{3, 2, 3, 2, 3}, "3:2"},                              // 23.976 -> 59.94
+      {{2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2}, "even"},           // 50 -> 59.94
+      {{2, 2, 2, 2}, "even"},                                // 25 -> 50: every frame doubled
+      {{3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 2, 2}, "even"},  // 23.976 -> 50
+      {{2, 2, 1, 2, 2, 1, 2, 2, 1}, "even"},                 // 29.97 -> 50
+      {{3, 1, 3, 1}, "irregular"},
   };
   for (const auto& [counts, name] : frames) {
     EXPECT_EQ(CadenceName(counts, 1), name) << Pattern(counts);
