@@ -180,6 +180,11 @@ OperationPlan PlanPulldown(const StreamReport& report, const StreamLayout& layou
   const RateFraction from = *RateFractionOf(from_code);
   const RateFraction to = *RateFractionOf(to_code);
   const bool frames = RepeatsFrames(to_code);
+  if (frames && !options.top_field_first) {
+    throw Error(Format(Tr("%s ではフレームを繰り返すため、最初のフィールドは選べません "
+                          "(--bottom-field-first)"),
+                       {RateName(to_code)}));
+  }
   if (frames && !IsFrameRepeatRatio(from, to)) {
     throw Error(
         Format(Tr("%s から %s へはプルダウンにできません。%s ではフレームを繰り返すため、%s の "

@@ -137,6 +137,8 @@ TEST(ThePulldownPlanner, refusesWhatItCannotDoAndSaysWhy) {
       {"interlaced pictures", interlaced.bytes(), To(4), "インターレース) が 2 枚"},
       {"fields repeated already", repeating.bytes(), To(4), "--remove"},
       {"slower", film.bytes(), To(4, 5), "1.5 倍"},
+      {"a field order where frames repeat", film.bytes(), To(7, std::nullopt, false),
+       "--bottom-field-first"},
       {"a frame-rate extension", extended, To(4), "frame_rate_extension"},
       {"a program stream", program, To(4), "ffmpeg -i"},
       {"an extension cut by the end", cut, To(4), "途切れた"},
