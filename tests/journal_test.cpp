@@ -248,6 +248,16 @@ TEST(AJournaledOperation, stacksAndUndoesNewestFirstOrAll) {
   EXPECT_EQ(UndoOperations(form, film.path, false), UndoEnd::kNothingToUndo);
 }
 
+// A restore that must be refused, with `reason` in its message.
+void ExpectRestoreRefused(FakeMainWindow& form, const std::string& reason) {
+  try {
+    RestoreFrameRate(form);
+    ADD_FAILURE() << "not refused: " << reason;
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+  }
+}
+
 // The restore file knows only the byte a conversion replaced: a restore under a pulldown made
 // after the conversion would declare the old rate under the new repeat flags, and leave a
 // journal that no longer fits. It is refused, naming what to undo, with nothing changed; a
@@ -261,12 +271,7 @@ TEST(ARestore, isRefusedWhileTheJournalHoldsALaterChangeOfItsPositions) {
   ASSERT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
   ASSERT_EQ(Pulldown(form, film.path), JournaledEnd::kDone);
   const Bytes pulled = ReadFile(film.path);
-  try {
-    RestoreFrameRate(form);
-    ADD_FAILURE() << "not refused";
-  } catch (const platform::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("「pulldown --to 29.97」"), std::string::npos) << e.what();
-  }
+  ExpectRestoreRefused(form, "「pulldown --to 29.97」");
   EXPECT_EQ(ReadFile(film.path), pulled);
   ASSERT_EQ(UndoOperations(form, film.path, false), UndoEnd::kUndone);
   EXPECT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
@@ -296,14 +301,7 @@ TEST(ARestore, isRefusedWhenItWouldPutTheJournalOutOfStep) {
   ASSERT_EQ(ChangeFrameRate(form, film.path), ChangeOutcome::kConverted);
   ASSERT_EQ(TimeCodesFromTenMinutes(form, film.path), JournaledEnd::kDone);
   const Bytes after = ReadFile(film.path);
-  try {
-    RestoreFrameRate(form);
-    ADD_FAILURE() << "not refused";
-  } catch (const platform::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("「timecodes --start 00:10:00:00」は変換のあとの操作"),
-              std::string::npos)
-        << e.what();
-  }
+  ExpectRestoreRefused(form, "「timecodes --start 00:10:00:00」は変換のあとの操作");
   EXPECT_EQ(ReadFile(film.path), after);
   ASSERT_EQ(UndoOperations(form, film.path, false), UndoEnd::kUndone);
   ASSERT_EQ(RestoreFrameRate(form), RestoreOutcome::kRestored);
@@ -327,13 +325,7 @@ TEST(ARestore, isRefusedWhenItWouldPutTheJournalOutOfStep) {
   form.ChooseRate(5);
   form.ClearOffsetList();
   ASSERT_EQ(ChangeFrameRate(form, film.path), ChangeOutcome::kConverted);  // to 30
-  try {
-    RestoreFrameRate(form);
-    ADD_FAILURE() << "not refused";
-  } catch (const platform::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("tolva-cli convert --rate 29.97"), std::string::npos)
-        << e.what();
-  }
+  ExpectRestoreRefused(form, "tolva-cli convert --rate 29.97");
   form.ChooseRate(4);
   form.ClearOffsetList();
   ASSERT_EQ(ChangeFrameRate(form, film.path), ChangeOutcome::kConverted);  // back to 29.97
