@@ -126,19 +126,20 @@ void CheckCadence(const StreamLayout& layout, int rate_code, StreamReport& repor
   const std::vector<size_t> order = layout.DisplayOrder();
   // A progressive sequence repeats whole frames: its counts are told in frames.
   const bool frames = layout.progressive_sequence();
+  // Both from the first picture a decoder shows.
+  const size_t leading = layout.LeadingUndecodable(order);
   std::vector<uint8_t> shown;
-  for (size_t d = layout.LeadingUndecodable(order); d < order.size(); ++d) {
-    shown.push_back(frames ? static_cast<uint8_t>(fields[order[d]] / 2) : fields[order[d]]);
+  double pictures = 0;
+  uint64_t all_fields = 0;
+  for (size_t d = leading; d < order.size(); ++d) {
+    const uint8_t f = fields[order[d]];
+    shown.push_back(frames ? static_cast<uint8_t>(f / 2) : f);
+    pictures += f == 1 ? 0.5 : 1.0;
+    all_fields += f;
   }
   report.cadence = CadenceName(shown, frames ? 1 : 2);
   report.cadence_in_frames = frames;
-  if (!IsChoosableRate(rate_code) || !report.rate_changes.empty()) return;
-  double pictures = 0;
-  uint64_t all_fields = 0;
-  for (size_t i = 0; i < layout.pictures.size(); ++i) {
-    pictures += fields[i] == 1 ? 0.5 : 1.0;
-    all_fields += fields[i];
-  }
+  if (!IsChoosableRate(rate_code) || !report.rate_changes.empty() || all_fields == 0) return;
   report.plays_at = FramesPerSecond(rate_code) * pictures * 2 / static_cast<double>(all_fields);
 }
 

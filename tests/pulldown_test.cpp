@@ -293,6 +293,8 @@ TEST(ThePulldownPlanner, startsTheCadenceWithTheFirstPictureShown) {
   const Bytes pulled = Applied(builder.bytes(), PlanPulldown(open.report, open.layout, To(4)));
   EXPECT_EQ(Flags(pulled), "T2 T2 T3 B2 B3 T2 ");
   EXPECT_EQ(Analyse(pulled).report.cadence, "3:2");
+  // The rate the pictures play at, from the first picture shown: the film's own.
+  EXPECT_NEAR(*Analyse(pulled).report.plays_at, 24000.0 / 1001, 1e-6);
 }
 
 // Nothing to change is said, and nothing is written: pulldown at the pictures' own rate, removal
