@@ -7,17 +7,13 @@
 #include "journal/journaled_request.h"
 #include "journal/undo_journal.h"
 #include "journal/video_fingerprint.h"
+#include "operation/byte_change.h"
 #include "platform/errors.h"
 #include "text/translation.h"
 
 namespace tolva {
 
 namespace {
-
-std::string HexByte(uint8_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  return {kDigits[value >> 4], kDigits[value & 0x0F]};
-}
 
 // The oldest journaled operation whose last word at one of the positions is not the old byte:
 // it and everything after it must be undone first. When the byte there is no longer the one

@@ -6,6 +6,7 @@
 #include "mpeg/picture_coding_extension.h"
 #include "mpeg/sequence_extension.h"
 #include "mpeg/start_codes.h"
+#include "operation/byte_change.h"
 #include "operation/restore_file_path.h"
 #include "platform/errors.h"
 #include "platform/file_attributes.h"
@@ -14,11 +15,6 @@
 namespace tolva {
 
 namespace {
-
-std::string HexByte(uint8_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  return {kDigits[value >> 4], kDigits[value & 0x0F]};
-}
 
 // A sequence header's fields: 4 bytes of start code and 8 of fields, matrices aside.
 constexpr size_t kSequenceHeaderSize = 12;

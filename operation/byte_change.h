@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tolva {
@@ -24,6 +25,12 @@ inline void AddChanges(uint64_t position, std::span<const uint8_t> before,
   for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
     if (before[i] != after[i]) changes.push_back({position + i, before[i], after[i]});
   }
+}
+
+// "0a": a byte's value as messages about changed bytes show it, two hexadecimal digits.
+inline std::string HexByte(uint8_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  return {kDigits[value >> 4], kDigits[value & 0x0F]};
 }
 
 }  // namespace tolva
