@@ -36,14 +36,24 @@ guid() {
 }
 product="{$(guid "product $VERSION")}"
 uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
+# wine reg query, tried again when it fails: a wine process that starts just as the previous
+# one's server shuts down can fail to start at all, which would read as a missing key.
+reg_query() {
+  local out attempt
+  for attempt in 1 2 3; do
+    out=$(wine reg query "$@" 2>/dev/null) && { printf '%s\n' "$out"; return 0; }
+    [ "$attempt" -lt 3 ] && sleep 1
+  done
+  return 1
+}
 # query KEY NAME: a value's data ("(Default)" for the key's own value).
 query() {
   local which=(/v "$2")
   [ "$2" = "(Default)" ] && which=(/ve)
-  wine reg query "$1" "${which[@]}" 2>/dev/null | tr -d '\r' |
+  reg_query "$1" "${which[@]}" | tr -d '\r' |
     awk -v v="$2" '$1 == v || ($1 == "(Default)" && v == "(Default)") {$1 = ""; $2 = ""; sub(/^ +/, ""); print}'
 }
-has_key() { wine reg query "$1" >/dev/null 2>&1 && echo yes || echo no; }
+has_key() { reg_query "$1" >/dev/null && echo yes || echo no; }
 installed_files=(tolva.exe tolva-cli.exe LICENSE.txt README.txt doc/manual.ja.html
   doc/manual.en.html doc/windows-main.png doc/windows-about.png doc/windows-main.en.png
   doc/windows-about.en.png doc/windows-pulldown.png doc/windows-pulldown.en.png)
@@ -76,9 +86,9 @@ expect_eq "uninstall entry: icon" "ARPPRODUCTICON	TolvaIcon" \
   "$(msiinfo export "$INSTALLER" Property | tr -d '\r' | grep '^ARPPRODUCTICON')"
 for extension in .m2v .m1v .mpv .m2p .mpg .mpeg .vob .ts .m2ts; do
   expect_eq "Open with: $extension" yes \
-    "$(wine reg query "HKLM\\Software\\Classes\\$extension\\OpenWithProgids" /v Tolva.MPEGVideo >/dev/null 2>&1 && echo yes || echo no)"
+    "$(reg_query "HKLM\\Software\\Classes\\$extension\\OpenWithProgids" /v Tolva.MPEGVideo >/dev/null && echo yes || echo no)"
   expect_eq "$extension: the default program left alone" "" \
-    "$(wine reg query "HKLM\\Software\\Classes\\$extension" /ve 2>/dev/null | tr -d '\r' | grep -i tolva)"
+    "$(reg_query "HKLM\\Software\\Classes\\$extension" /ve | tr -d '\r' | grep -i tolva)"
 done
 expect_eq "Open with: the command" '"C:\Program Files\Tolva\tolva.exe" "%1"' \
   "$(query 'HKLM\Software\Classes\Tolva.MPEGVideo\shell\open\command' '(Default)')"
@@ -113,7 +123,7 @@ expect_eq "uninstalled: ProgID" no "$(has_key 'HKLM\Software\Classes\Tolva.MPEGV
 expect_eq "uninstalled: application key" no "$(has_key 'HKLM\Software\Classes\Applications\tolva.exe')"
 expect_eq "uninstalled: App Paths" no "$(has_key 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\tolva-cli.exe')"
 expect_eq "uninstalled: Open with .m2v" no \
-  "$(wine reg query 'HKLM\Software\Classes\.m2v\OpenWithProgids' /v Tolva.MPEGVideo >/dev/null 2>&1 && echo yes || echo no)"
+  "$(reg_query 'HKLM\Software\Classes\.m2v\OpenWithProgids' /v Tolva.MPEGVideo >/dev/null && echo yes || echo no)"
 expect_eq "the user's video untouched" "" "$(cmp "$FIXTURES/mpeg2_720x480_2997_16x9.m2v" "$videos/movie.m2v")"
 
 # The zip, unpacked into a folder with a Japanese name and blanks.
