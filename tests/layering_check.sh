@@ -10,12 +10,13 @@ declare -A may_use=(
   [text]="text"
   [platform]="platform text"
   [mpeg]="mpeg platform text"
-  [operation]="operation mpeg platform text"
-  [analysis]="analysis operation mpeg platform text"
-  [journal]="journal analysis operation mpeg platform text"
-  [conversion]="conversion journal analysis operation mpeg platform text"
-  [cli]="cli conversion journal analysis operation mpeg platform text"
-  [app]="app conversion journal analysis operation mpeg platform text"
+  [demux]="demux mpeg platform text"
+  [operation]="operation demux mpeg platform text"
+  [analysis]="analysis operation demux mpeg platform text"
+  [journal]="journal analysis operation demux mpeg platform text"
+  [conversion]="conversion journal analysis operation demux mpeg platform text"
+  [cli]="cli conversion journal analysis operation demux mpeg platform text"
+  [app]="app conversion journal analysis operation demux mpeg platform text"
 )
 
 status=0

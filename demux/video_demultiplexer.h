@@ -1,0 +1,71 @@
+// Takes the video elementary stream out of a program, system or transport stream in the passes
+// of the one read of the file, and hands it on as passes of its own, in stream positions, to a
+// visitor that reads elementary streams (the stream analysis). Meanwhile it records where each
+// stream byte lies in the file, the timestamps of every video PES packet and where their fields
+// lie, and every stream the file carries. A structure that packets split reaches the visitor
+// whole; its bytes are written back through the position map.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "demux/container_kind.h"
+#include "demux/container_streams.h"
+#include "demux/position_map.h"
+#include "mpeg/pass_reader.h"
+
+namespace tolva::demux {
+
+// The timestamps of one video PES packet that carries a PTS. Times in 90 kHz ticks, 33 bits.
+struct PesTimestamps {
+  // The stream position of the packet's first payload byte: its PTS belongs to the first picture
+  // whose start code begins at or after it, within the packet's payload.
+  uint64_t stream_position = 0;
+  uint64_t payload_size = 0;  // stream bytes the packet carries
+  uint64_t pts = 0;
+  std::optional<uint64_t> dts;
+  // The file positions of the 5-byte PTS and DTS fields; each field lies whole in one packet.
+  uint64_t pts_position = 0;
+  uint64_t dts_position = 0;     // 0 without a DTS
+  uint64_t packet_position = 0;  // of the PES packet's start code (of its TS packet in a TS)
+};
+
+// Irregularities found on the way that do not stop the reading; the first position of each.
+struct DemuxAnomalies {
+  uint64_t continuity_breaks = 0;  // transport packets of the video PID missing or repeated
+  uint64_t sync_losses = 0;        // transport sync bytes lost, then found again
+  std::optional<uint64_t> first_continuity_break;
+  std::optional<uint64_t> first_sync_loss;
+  // Video bytes before the first PES packet the demultiplexer could start from (a file cut
+  // inside a packet, a transport stream whose PMT comes after its first video packets).
+  uint64_t skipped_video_bytes = 0;
+  bool operator==(const DemuxAnomalies&) const = default;
+};
+
+class VideoDemultiplexer : public mpeg::PassVisitor {
+ public:
+  // `kind` must be multiplexed. `wanted`: the stream to hand on, by stream_id or PID; by default
+  // the first MPEG-1 or MPEG-2 video stream. `video` receives the elementary stream's passes,
+  // each with the pass reader's overlap, the final one when the file's final pass has been read.
+  VideoDemultiplexer(ContainerKind kind, std::optional<uint16_t> wanted, mpeg::PassVisitor& video);
+  ~VideoDemultiplexer() override;
+
+  // Raises platform::Error, with the file position, when the file cannot be demultiplexed:
+  // the video stream is scrambled; a packet or PES header is cut or runs past its pack or
+  // packet; there is no video stream (or not the wanted one) once the file has been read.
+  bool Visit(const mpeg::Pass& pass) override;
+
+  const PositionMap& map() const;
+  const std::vector<PesTimestamps>& timestamps() const;
+  // Every stream met, in the order first met; the edited one marked.
+  const std::vector<ContainerStream>& streams() const;
+  const DemuxAnomalies& anomalies() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tolva::demux
