@@ -25,19 +25,25 @@ struct PesTimestamps {
   uint64_t stream_position = 0;
   uint64_t payload_size = 0;  // stream bytes the packet carries
   uint64_t pts = 0;
-  std::optional<uint64_t> dts;
-  // The file positions of the 5-byte PTS and DTS fields; each field lies whole in one packet.
+  std::optional<uint64_t> dts = std::nullopt;
+  // The file positions of the 5-byte PTS and DTS fields; each field lies whole in one packet,
+  // unless fields_split.
   uint64_t pts_position = 0;
   uint64_t dts_position = 0;     // 0 without a DTS
   uint64_t packet_position = 0;  // of the PES packet's start code (of its TS packet in a TS)
+  // A transport stream split the PES header between two packets inside the PTS or DTS field: the
+  // field's first byte is at its position, the rest in the next packet of the stream. The times
+  // are read right; a writer must refuse to write such a field in place.
+  bool fields_split = false;
+  bool operator==(const PesTimestamps&) const = default;
 };
 
 // Irregularities found on the way that do not stop the reading; the first position of each.
 struct DemuxAnomalies {
   uint64_t continuity_breaks = 0;  // transport packets of the video PID missing or repeated
   uint64_t sync_losses = 0;        // transport sync bytes lost, then found again
-  std::optional<uint64_t> first_continuity_break;
-  std::optional<uint64_t> first_sync_loss;
+  std::optional<uint64_t> first_continuity_break = std::nullopt;
+  std::optional<uint64_t> first_sync_loss = std::nullopt;
   // Video bytes before the first PES packet the demultiplexer could start from (a file cut
   // inside a packet, a transport stream whose PMT comes after its first video packets).
   uint64_t skipped_video_bytes = 0;
@@ -46,10 +52,14 @@ struct DemuxAnomalies {
 
 class VideoDemultiplexer : public mpeg::PassVisitor {
  public:
+  static constexpr uint64_t kDefaultPassSize = 2 * 1024 * 1024;
+
   // `kind` must be multiplexed. `wanted`: the stream to hand on, by stream_id or PID; by default
   // the first MPEG-1 or MPEG-2 video stream. `video` receives the elementary stream's passes,
   // each with the pass reader's overlap, the final one when the file's final pass has been read.
-  VideoDemultiplexer(ContainerKind kind, std::optional<uint16_t> wanted, mpeg::PassVisitor& video);
+  // `pass_size`: the stream bytes gathered before each pass is handed on (tests use tiny ones).
+  VideoDemultiplexer(ContainerKind kind, std::optional<uint16_t> wanted, mpeg::PassVisitor& video,
+                     uint64_t pass_size = kDefaultPassSize);
   ~VideoDemultiplexer() override;
 
   // Raises platform::Error, with the file position, when the file cannot be demultiplexed:

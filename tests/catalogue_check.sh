@@ -12,9 +12,9 @@ trap 'rm -rf "$work"' EXIT
 msgfmt --check --check-format -o "$work/en.mo" po/en.po
 
 sources=$(git ls-files 'text/*.cpp' 'text/*.h' 'platform/*.cpp' 'platform/*.h' 'mpeg/*.cpp' 'mpeg/*.h' \
-  'operation/*.cpp' 'operation/*.h' 'analysis/*.cpp' 'analysis/*.h' 'journal/*.cpp' 'journal/*.h' \
+  'demux/*.cpp' 'demux/*.h' 'operation/*.cpp' 'operation/*.h' 'analysis/*.cpp' 'analysis/*.h' 'journal/*.cpp' 'journal/*.h' \
   'conversion/*.cpp' 'conversion/*.h' 'cli/*.cpp' \
-  'cli/*.h' 'app/*.cpp' 'app/*.h' 2>/dev/null || find text platform mpeg operation analysis journal conversion cli app -name '*.cpp' -o -name '*.h')
+  'cli/*.h' 'app/*.cpp' 'app/*.h' 2>/dev/null || find text platform mpeg demux operation analysis journal conversion cli app -name '*.cpp' -o -name '*.h')
 # shellcheck disable=SC2086
 xgettext --from-code=UTF-8 --language=C++ --keyword --keyword=Tr --keyword=TrIn:1c,2 \
   --keyword=N_ --no-location -o "$work/code.pot" $sources 2>"$work/xgettext.log" || {

@@ -1,0 +1,69 @@
+#include "demux/video_demultiplexer.h"
+
+#include <algorithm>
+
+#include "demux/container_parser.h"
+#include "demux/demux_errors.h"
+#include "demux/program_stream_parser.h"
+#include "demux/transport_stream_parser.h"
+
+namespace tolva::demux {
+
+class VideoDemultiplexer::Impl {
+ public:
+  Impl(ContainerKind kind, std::optional<uint16_t> wanted, mpeg::PassVisitor& video,
+       uint64_t pass_size)
+      : wanted_(wanted), output_(video, pass_size), pes_(output_) {
+    const DemuxTarget target{output_, pes_, streams_, anomalies_, wanted};
+    if (IsTransport(kind)) {
+      parser_ =
+          std::make_unique<TransportStreamParser>(target, kind == ContainerKind::kTransport192);
+    } else {
+      parser_ = std::make_unique<ProgramStreamParser>(target, kind == ContainerKind::kSystem);
+    }
+  }
+
+  bool Visit(const mpeg::Pass& pass) {
+    if (finished_) return false;
+    parser_->Feed(pass.start, pass.bytes.first(std::min(pass.chunk, pass.bytes.size())));
+    if (!pass.is_final) return true;
+    finished_ = true;
+    parser_->Finish();
+    if (!parser_->video()) {
+      if (wanted_) throw WantedStreamMissing(*wanted_, streams_.all());
+      throw NoVideoStream(streams_.all());
+    }
+    output_.Finish();
+    return false;
+  }
+
+  std::optional<uint16_t> wanted_;
+  ElementaryOutput output_;
+  PesAssembler pes_;
+  StreamList streams_;
+  DemuxAnomalies anomalies_;
+  std::unique_ptr<ContainerParser> parser_;
+  bool finished_ = false;
+};
+
+VideoDemultiplexer::VideoDemultiplexer(ContainerKind kind, std::optional<uint16_t> wanted,
+                                       mpeg::PassVisitor& video, uint64_t pass_size)
+    : impl_(std::make_unique<Impl>(kind, wanted, video, pass_size)) {}
+
+VideoDemultiplexer::~VideoDemultiplexer() = default;
+
+bool VideoDemultiplexer::Visit(const mpeg::Pass& pass) { return impl_->Visit(pass); }
+
+const PositionMap& VideoDemultiplexer::map() const { return impl_->output_.map(); }
+
+const std::vector<PesTimestamps>& VideoDemultiplexer::timestamps() const {
+  return impl_->pes_.timestamps();
+}
+
+const std::vector<ContainerStream>& VideoDemultiplexer::streams() const {
+  return impl_->streams_.all();
+}
+
+const DemuxAnomalies& VideoDemultiplexer::anomalies() const { return impl_->anomalies_; }
+
+}  // namespace tolva::demux
