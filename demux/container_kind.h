@@ -13,7 +13,8 @@ enum class ContainerKind { kElementary, kSystem, kProgram, kTransport, kTranspor
 // The kind the first bytes of a file show. A transport stream needs its sync bytes at three
 // packet starts in a row; a program or system stream begins with a pack header, whose marker
 // bits tell MPEG-1 ('0010') from MPEG-2 ('01'); a file whose first start code belongs to the
-// video layer is elementary.
+// video layer is elementary. A file too short for three packets is a transport stream when each
+// packet it holds has its sync byte and it ends where a packet ends.
 ContainerKind DetectContainerKind(std::span<const uint8_t> first_bytes);
 
 // "elementary", "mpeg1_system", "program", "transport", "transport_192" or "unknown".

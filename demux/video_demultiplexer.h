@@ -65,6 +65,9 @@ class VideoDemultiplexer : public mpeg::PassVisitor {
   // Raises platform::Error, with the file position, when the file cannot be demultiplexed:
   // the video stream is scrambled; a packet or PES header is cut or runs past its pack or
   // packet; there is no video stream (or not the wanted one) once the file has been read.
+  // Also for a PTS or DTS with a marker bit of 0, which no muxer writes: the file is taken for
+  // hostile rather than its time left out. A video visitor that wants no more passes gets none;
+  // the reading goes on to the end for the map, the timestamps and the streams.
   bool Visit(const mpeg::Pass& pass) override;
 
   const PositionMap& map() const;
