@@ -20,6 +20,15 @@ expect_eq() {
   fi
 }
 
+# Tolva's CLI, named by TOLVA_CLI.
+tolva() { "$TOLVA_CLI" "$@"; }
+
+# yes when the two files hold the same bytes.
+untouched() { cmp -s "$1" "$2" && echo yes || echo no; }
+
+# yes when an undo journal lies beside the file.
+journal() { [ -e "$1.tolva-undo" ] && echo yes || echo no; }
+
 # The byte at a 0-based position, as two hex digits.
 byte_at() { od -An -tx1 -j "$2" -N1 "$1" | tr -d ' \n'; }
 

@@ -10,9 +10,6 @@ TOLVA_CLI=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 cd "$work" || exit 1
 
-tolva() { "$TOLVA_CLI" "$@"; }
-untouched() { cmp -s "$1" "$2" && echo yes || echo no; }
-journal() { [ -e "$1.tolva-undo" ] && echo yes || echo no; }
 # frames FILE ENTRIES: ffprobe's frames in display order, one a line, the entries joined by ","
 frames() { ffprobe -v error -show_entries "frame=$2" -of csv=p=0 "$1" | grep -v '^$' | tr -d '\r' | sed 's/,$//'; }
 decoded() { mpeg2dec -v -o null "$1" 2>&1 | grep -c ' PICTURE '; }
