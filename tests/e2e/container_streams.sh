@@ -322,6 +322,21 @@ second_video() {
   expect_eq "two.vob: undo --all gives the original" yes "$(untouched two_videos.vob two.vob)"
 }
 
+# Time codes in a .m2ts: the GOPs renumbered, the timestamps kept.
+timecodes_m2ts() {
+  cp film.m2ts tc.m2ts
+  tolva timecodes --quiet --start 01:00:00:00 tc.m2ts
+  expect_eq "tc.m2ts: timecodes ends well" 0 $?
+  expect_eq "tc.m2ts: the first GOP's time code (libmpeg2)" "1:0:0:0" \
+    "$(libmpeg2 tc.m2ts | awk '$2 == "GOP"' | head -n1 | sed 's/.*GOP *\(CLOSED\)\{0,1\}//' | tr -d ' ')"
+  expect_eq "tc.m2ts: video timestamps kept (ffprobe)" 0 \
+    "$(diff <(probe -select_streams v -show_entries packet=pts,dts film.m2ts) \
+      <(probe -select_streams v -show_entries packet=pts,dts tc.m2ts) | grep -c '^>')"
+  changed_as_told film.m2ts tc.m2ts 1011 timecodes --start 01:00:00:00
+  tolva undo --quiet tc.m2ts
+  expect_eq "tc.m2ts: undo gives the original" yes "$(untouched film.m2ts tc.m2ts)"
+}
+
 # Files Tolva cannot edit are refused with nothing written.
 refusals() {
   cp film.ts scrambled.ts
@@ -354,6 +369,7 @@ counts
 pulldown_film
 remove_from_dvd
 second_video
+timecodes_m2ts
 refusals
 convert_ps
 finish
