@@ -100,6 +100,16 @@ void LayoutCollector::Take(uint64_t position, std::span<const uint8_t> bytes) {
   }
 }
 
+uint64_t StreamLayout::FilePosition(uint64_t stream_position) const {
+  if (!container || stream_position >= container->map().StreamSize()) return stream_position;
+  return container->map().FileOf(stream_position);
+}
+
+std::vector<ByteChange> StreamLayout::InFile(std::vector<ByteChange> changes) const {
+  for (ByteChange& change : changes) change.position = FilePosition(change.position);
+  return changes;
+}
+
 std::vector<size_t> StreamLayout::DisplayOrder() const {
   std::vector<size_t> order(pictures.size());
   std::iota(order.begin(), order.end(), size_t{0});

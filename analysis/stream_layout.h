@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "analysis/container_layout.h"
 #include "mpeg/gop_header.h"
 #include "mpeg/picture_coding_extension.h"
 #include "mpeg/picture_header.h"
@@ -84,6 +86,15 @@ struct StreamLayout {
   // Picture headers, GOP headers and extensions cut short by the end of the file or by a start
   // code that begins inside their fields.
   uint64_t cut_structures = 0;
+  // The container the stream was taken from; null for an elementary stream, whose positions are
+  // file positions. Otherwise every position above is a position in the demultiplexed stream.
+  std::shared_ptr<const ContainerLayout> container;
+
+  // The file position of a stream position.
+  uint64_t FilePosition(uint64_t stream_position) const;
+  // The changes, worked out in stream positions, at their file positions (sorted again: packets
+  // keep the stream's order, so they stay sorted).
+  std::vector<ByteChange> InFile(std::vector<ByteChange> changes) const;
 
   // Indices into `pictures`, in display order: GOP by GOP, by temporal_reference within each.
   std::vector<size_t> DisplayOrder() const;
@@ -106,6 +117,9 @@ struct StreamLayout {
 class LayoutCollector {
  public:
   void Take(uint64_t position, std::span<const uint8_t> rest);
+  void SetContainer(std::shared_ptr<const ContainerLayout> container) {
+    layout_.container = std::move(container);
+  }
   const StreamLayout& layout() const { return layout_; }
 
  private:

@@ -165,17 +165,43 @@ const char* ContainerName(Container container) {
   return "unknown";
 }
 
-bool StreamAnalyser::Visit(const mpeg::Pass& pass) {
-  BeginPass(pass);
-  mpeg::ForEachAnyStartCode(pass.bytes, LastWindow(pass), [&](size_t j) {
-    TakeStartCode(pass, j);
-    return true;
-  });
+bool StreamAnalyser::Arrived(const mpeg::Pass& part) {
+  if (part.bytes.size() >= mpeg::kLookahead) {
+    Search(part, std::min(LastWindow(part), part.bytes.size() - mpeg::kLookahead));
+  }
   return true;
 }
 
+bool StreamAnalyser::Visit(const mpeg::Pass& pass) {
+  Search(pass, LastWindow(pass));
+  next_window_ = 0;
+  pass_begun_ = false;
+  return true;
+}
+
+void StreamAnalyser::Search(const mpeg::Pass& pass, size_t last) {
+  if (!pass_begun_) {
+    BeginPass(pass);
+    pass_begun_ = true;
+  }
+  mpeg::ForEachAnyStartCode(
+      pass.bytes, last,
+      [&](size_t j) {
+        TakeStartCode(pass, j);
+        return true;
+      },
+      next_window_);
+  next_window_ = std::max(next_window_, last + 1);
+}
+
 void StreamAnalyser::BeginPass(const mpeg::Pass& pass) {
-  if (pass.start == 0) DetectContainer(pass.bytes);
+  if (pass.start == 0 && !demultiplexed_) DetectContainer(pass.bytes);
+}
+
+void StreamAnalyser::ReadFrom(std::shared_ptr<const ContainerLayout> container, Container kind) {
+  layout_.SetContainer(std::move(container));
+  report_.container = kind;
+  demultiplexed_ = true;
 }
 
 size_t StreamAnalyser::LastWindow(const mpeg::Pass& pass) {
@@ -302,53 +328,18 @@ StreamReport StreamAnalyser::Finish(uint64_t size) const {
   }
   const int rate_code = report.first_header ? report.first_header->rate_code : 0;
   report.rate_changes = layout().RateChanges();
-  // In a program or transport stream, packet headers split GOPs and pictures that a byte scan
-  // then misses: their time codes are not judged.
-  if (report.container == Container::kElementary && report.rate_changes.empty()) {
+  for (RateChange& change : report.rate_changes) change.position = FilePosition(change.position);
+  if (report.first_header) report.first_header->offset = FilePosition(report.first_header->offset);
+  if ((report.container == Container::kElementary || demultiplexed_) &&
+      report.rate_changes.empty()) {
     CheckTimeCodes(layout(), rate_code, report);
+    if (report.time_code_break) {
+      report.time_code_break->position = FilePosition(report.time_code_break->position);
+    }
   }
   CheckCadence(layout(), rate_code, report);
   if (report.time_code_break) report.warnings.push_back(TimeCodeWarning(*report.time_code_break));
   return report;
-}
-
-namespace {
-
-// Reads the file at `path` whole and hands the analysis to `take`. Should memory run short, the
-// layout is let go and the error tells how many pictures the file has.
-template <typename Take>
-auto Analyse(OperationHost& host, const std::string& path, Take take) {
-  const auto file = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kRead);
-  auto analyser = std::make_unique<StreamAnalyser>();
-  try {
-    mpeg::ReadPasses(file, {analyser.get()}, GaugeProgress(host));
-    return take(*analyser, file.Size());
-  } catch (const std::bad_alloc&) {
-    const LayoutExtent extent = ExtentOf(analyser->layout());
-    analyser.reset();
-    throw MemoryShortage(path, extent, file.Size());
-  }
-}
-
-}  // namespace
-
-StreamReport AnalyseStream(OperationHost& host, const std::string& path) {
-  return Analyse(host, path, [](const StreamAnalyser& analyser, uint64_t size) {
-    return analyser.Finish(size);
-  });
-}
-
-StreamAnalysis AnalyseStreamLayout(OperationHost& host, const std::string& path) {
-  return Analyse(host, path, [](const StreamAnalyser& analyser, uint64_t size) {
-    return StreamAnalysis{analyser.Finish(size), analyser.layout()};
-  });
-}
-
-StreamReport AnalyseBytes(std::span<const uint8_t> bytes, uint64_t chunk_size) {
-  const platform::MemorySource source(bytes);
-  StreamAnalyser analyser;
-  mpeg::ReadPasses(source, {&analyser}, nullptr, chunk_size);
-  return analyser.Finish(bytes.size());
 }
 
 }  // namespace tolva

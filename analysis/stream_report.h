@@ -3,10 +3,9 @@
 // leaves, the frame-rate extension, and the pulldown flags of the pictures.
 //
 // The analysis reads the file once, in the scan's passes, and looks at every start code
-// 00 00 01 xx as plain bytes; it does not demultiplex. In a program or transport stream a start
-// code or the fields after it can be split by a pack or packet header; such a code is missed or
-// read wrong, as a byte scan cannot tell. Transport streams split them often (a 188-byte packet
-// carries 184 bytes of payload), so their counts are approximate.
+// 00 00 01 xx of the video's elementary stream: the file's own bytes, or in a program or
+// transport stream the video stream taken out of its packets on the way (StreamReading), where
+// a structure that packet headers split is read whole.
 #pragma once
 
 #include <array>
@@ -17,6 +16,9 @@
 #include <vector>
 
 #include "analysis/stream_layout.h"
+#include "demux/container_kind.h"
+#include "demux/container_streams.h"
+#include "demux/video_demultiplexer.h"
 #include "mpeg/gop_header.h"
 #include "mpeg/pass_reader.h"
 
@@ -78,6 +80,18 @@ struct Warning {
 struct StreamReport {
   uint64_t size = 0;
   Container container = Container::kUnknown;
+  // The container in detail (MPEG-1 system or MPEG-2 program stream, 188- or 192-byte packets),
+  // the streams it carries, and what its packets did to the video stream.
+  demux::ContainerKind container_kind = demux::ContainerKind::kUnknown;
+  std::vector<demux::ContainerStream> streams;
+  demux::DemuxAnomalies anomalies;
+  // Structures of the video (headers, extensions) whose bytes packet headers split, and of
+  // them the sequence headers: a byte-wise search of the file misses these.
+  uint64_t split_structures = 0;
+  uint64_t split_sequence_headers = 0;
+  // The pictures per second the video's presentation timestamps advance at; nothing without a
+  // container or without two pictures that carry one.
+  std::optional<double> timestamps_rate;
   std::optional<int> mpeg;  // 1 or 2; nothing without a sequence header
   std::optional<FirstHeader> first_header;
   uint64_t sequence_headers = 0;   // complete ones: their eight bytes lie in the file
@@ -116,7 +130,9 @@ std::vector<std::string> Messages(const std::vector<Warning>& warnings);
 class StreamAnalyser : public mpeg::PassVisitor {
  public:
   // Start codes are taken where they begin inside a pass's own chunk (anywhere in its bytes in
-  // the final pass), so each is taken once. Always wants the next pass.
+  // the final pass), so each is taken once; those whose bytes have arrived already as they
+  // arrive. Always wants the next pass.
+  bool Arrived(const mpeg::Pass& part) override;
   bool Visit(const mpeg::Pass& pass) override;
 
   // The same, for a visitor that shares its search of the pass with the analyser: BeginPass
@@ -126,39 +142,34 @@ class StreamAnalyser : public mpeg::PassVisitor {
   void TakeStartCode(const mpeg::Pass& pass, size_t j);
   // The report of a file of `size` bytes, visited whole.
   StreamReport Finish(uint64_t size) const;
+  // The analysis reads a video stream taken out of `container`: its positions are mapped to the
+  // file's, and the container's kind is not told from the stream's bytes.
+  void ReadFrom(std::shared_ptr<const ContainerLayout> container, Container kind);
   // Where every header of the stream lies, as this analysis found them.
   const StreamLayout& layout() const { return layout_.layout(); }
 
  private:
+  // Takes the start codes of windows next_window_ to `last`.
+  void Search(const mpeg::Pass& pass, size_t last);
   void Examine(uint64_t position, std::span<const uint8_t> rest);
   void SequenceHeader(uint64_t position, std::span<const uint8_t> rest);
   void Extension(std::span<const uint8_t> rest);
   void DetectContainer(std::span<const uint8_t> first_bytes);
+  uint64_t FilePosition(uint64_t stream_position) const {
+    return layout_.layout().FilePosition(stream_position);
+  }
 
   StreamReport report_;
   LayoutCollector layout_;
   std::optional<uint32_t> bit_rate_value_;  // of the first header, when the file holds it
   uint32_t bit_rate_extension_ = 0;         // its high 12 bits, from the sequence extension
+  bool demultiplexed_ = false;
+  size_t next_window_ = 0;  // in the pass being read
+  bool pass_begun_ = false;
   bool first_code_seen_ = false;
   bool first_code_is_video_ = false;  // a bare video stream starts with a video start code
   // The start code right after the first sequence header decides MPEG-1 or MPEG-2.
   bool awaiting_sequence_extension_ = false;
 };
-
-// Analyses the file at `path`, reading it in the scan's passes, with the gauge and one
-// ProcessMessages a pass through `form`. Raises FileOpenError when the file cannot be opened.
-StreamReport AnalyseStream(OperationHost& host, const std::string& path);
-
-// A file's report and where its headers lie, from one read.
-struct StreamAnalysis {
-  StreamReport report;
-  StreamLayout layout;
-};
-
-// As AnalyseStream, keeping the layout too.
-StreamAnalysis AnalyseStreamLayout(OperationHost& host, const std::string& path);
-
-// Analyses bytes held in memory, in passes of `chunk_size` bytes with the scan's overlap.
-StreamReport AnalyseBytes(std::span<const uint8_t> bytes, uint64_t chunk_size = mpeg::kChunkSize);
 
 }  // namespace tolva

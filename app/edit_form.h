@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/stream_report.h"
+#include "analysis/stream_reading.h"
 #include "app/main_form.h"
 #include "app/operation_window.h"
 #include "app/pulldown_summary.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/stream_report.h"
+#include "analysis/stream_reading.h"
 #include "conversion/change_frame_rate.h"
 #include "conversion/frame_rate_rewrite.h"
 #include "conversion/main_window_operations.h"

@@ -102,7 +102,23 @@ JournaledRequest RequestOf(const Command& command) {
   request.from_code = command.from_code;
   request.top_field_first = command.top_field_first;
   request.time_codes = {command.drop_frame, command.start};
+  request.stream = command.stream;
   return request;
+}
+
+// A stream_id or PID: hexadecimal with 0x, or decimal; PIDs run to 0x1FFF.
+uint16_t StreamIdOf(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of(allowed) != std::string::npos ||
+      std::stoul(digits, nullptr, hex ? 16 : 10) > 0x1FFF) {
+    throw UsageError(Format(Tr("--stream の値 '%s' はストリーム ID (0xe0 など) でも PID (0x1011 "
+                               "など) でもありません"),
+                            {text}));
+  }
+  return static_cast<uint16_t>(std::stoul(digits, nullptr, hex ? 16 : 10));
 }
 
 int RateCodeOf(const std::string& rate) {
@@ -167,6 +183,9 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
       field_order_given = true;
     } else if (arg == "--all") {
       command.all = true;
+    } else if (arg == "--stream") {
+      if (i + 1 == arguments.size()) throw UsageError(Format(Tr("%s には値が必要です"), {arg}));
+      command.stream = StreamIdOf(arguments[++i]);
     } else {
       throw UsageError(Format(Tr("不明なオプション '%s' です"), {arg}));
     }
@@ -181,6 +200,9 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
   RequireOnly(timing_given, pulldown || command.action == Action::kTimecodes,
               "--drop-frame, --start", "pulldown, timecodes");
   RequireOnly(command.all, command.action == Action::kUndo, "--all", "undo");
+  RequireOnly(command.stream.has_value(),
+              pulldown || command.action == Action::kTimecodes || command.action == Action::kInfo,
+              "--stream", "info, pulldown, timecodes");
   if (pulldown && !command.remove && !command.to_code) {
     throw UsageError(Format(Tr("pulldown には --to RATE (または --remove) が必要です。RATE は次の"
                                "いずれか: %s"),
@@ -255,6 +277,10 @@ std::string HelpText() {
       "  --start HH:MM:SS:FF\n"
       "                    最初の GOP のタイムコード (省略時は今のもの)\n"
       "  --all             undo: 記録されている操作をすべて取り消します\n"
+      "  --stream ID       info, pulldown, timecodes: "
+      "プログラムストリームやトランスポートストリーム"
+      "で、最初のものでない映像\n"
+      "                    ストリーム (ストリーム ID 0xe1 や PID 0x1011 など)\n"
       "  --                これより後の引数はすべて FILE です ('-' で始まるものも)\n"
       "\n"
       "終了ステータス:\n"

@@ -1,6 +1,7 @@
 // The command line of tolva-cli.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,9 @@ struct Command {
   std::optional<mpeg::TimeCode> start;
   // undo
   bool all = false;
+  // --stream: a container's video stream other than the first, by stream_id or PID (info,
+  // pulldown, timecodes).
+  std::optional<uint16_t> stream;
   std::vector<std::string> files;
 };
 
@@ -54,6 +58,10 @@ class UsageError : public std::runtime_error {
 
 // The rate code of "23.976", "24000/1001", "25" and so on; 0 for anything else.
 int RateCodeOf(const std::string& rate);
+
+// The value of --stream: a stream_id or PID, hexadecimal after 0x or decimal, up to 0x1FFF.
+// Raises UsageError for anything else.
+uint16_t StreamIdOf(const std::string& text);
 
 // Parses the arguments after the program name. Raises UsageError.
 Command ParseArguments(const std::vector<std::string>& arguments);

@@ -8,6 +8,7 @@
 #include "analysis/frame_rate_table.h"
 #include "analysis/rate_fraction.h"
 #include "analysis/time_code_counting.h"
+#include "journal/journaled_request.h"
 #include "text/translation.h"
 
 namespace tolva::cli {
@@ -116,6 +117,24 @@ Json WarningsJson(const std::vector<Warning>& warnings) {
   return list;
 }
 
+Json StreamsJson(const std::vector<demux::ContainerStream>& streams) {
+  Json list = Json::array();
+  for (const demux::ContainerStream& stream : streams) {
+    list.push_back(Json{{"id", StreamText(stream.id)},
+                        {"type", demux::StreamTypeName(stream.type)},
+                        {"stream_type", stream.stream_type},
+                        {"packets", stream.packets},
+                        {"edited", stream.is_edited}});
+  }
+  return list;
+}
+
+Json AnomaliesJson(const demux::DemuxAnomalies& anomalies) {
+  return Json{{"continuity_breaks", anomalies.continuity_breaks},
+              {"sync_losses", anomalies.sync_losses},
+              {"skipped_video_bytes", anomalies.skipped_video_bytes}};
+}
+
 }  // namespace
 
 std::string ReportJson(const std::string& file, const StreamReport& report,
@@ -133,6 +152,12 @@ std::string ReportJson(const std::string& file, const StreamReport& report,
       {"file", file},
       {"size", report.size},
       {"container", ContainerName(report.container)},
+      {"container_kind", demux::ContainerKindName(report.container_kind)},
+      {"streams", StreamsJson(report.streams)},
+      {"split_structures", report.split_structures},
+      {"split_sequence_headers", report.split_sequence_headers},
+      {"timestamps_rate", PlaysAtJson(report.timestamps_rate)},
+      {"container_anomalies", AnomaliesJson(report.anomalies)},
       {"mpeg", OrNull(report.mpeg)},
       {"first_header", FirstHeaderJson(report.first_header)},
       {"sequence_headers", report.sequence_headers},
@@ -165,7 +190,30 @@ std::string ReportText(const std::string& file, const StreamReport& report,
                        const FileHistory& history) {
   std::string text = Field(Tr("ファイル"), file);
   text += Field(Tr("サイズ"), Format(Tr("%d バイト"), {Number(report.size)}));
-  text += Field(Tr("コンテナ"), ContainerName(report.container));
+  text += Field(Tr("コンテナ"), demux::IsMultiplexed(report.container_kind)
+                                    ? demux::ContainerKindName(report.container_kind)
+                                    : ContainerName(report.container));
+  for (const demux::ContainerStream& stream : report.streams) {
+    text += Field(
+        Tr("ストリーム"),
+        Format(
+            stream.is_edited ? Tr("%s %s (パケット %d) 編集の対象") : Tr("%s %s (パケット %d)"),
+            {StreamText(stream.id), demux::StreamTypeName(stream.type), Number(stream.packets)}));
+  }
+  if (demux::IsMultiplexed(report.container_kind)) {
+    text += Field(Tr("パケットで分かれた構造"),
+                  Format(Tr("%d (うちシーケンスヘッダ %d)"),
+                         {Number(report.split_structures), Number(report.split_sequence_headers)}));
+    const demux::DemuxAnomalies& anomalies = report.anomalies;
+    if (anomalies.continuity_breaks > 0 || anomalies.sync_losses > 0) {
+      text += Field(Tr("映像の途切れ"),
+                    Format(Tr("連続性の乱れ %d、同期の喪失 %d"),
+                           {Number(anomalies.continuity_breaks), Number(anomalies.sync_losses)}));
+    }
+    if (report.timestamps_rate) {
+      text += Field(Tr("タイムスタンプのレート"), RateNameNear(*report.timestamps_rate));
+    }
+  }
   text += Field("MPEG", report.mpeg ? Number(static_cast<uint64_t>(*report.mpeg)) : "-");
   if (const auto& first = report.first_header) {
     text += Field(Tr("最初のヘッダ"),

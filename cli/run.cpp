@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/stream_report.h"
+#include "analysis/stream_reading.h"
 #include "cli/arguments.h"
 #include "cli/console.h"
 #include "cli/report_format.h"
@@ -40,7 +40,7 @@ constexpr char kRefusedByWarnings[] = N_("警告があるため変換しませ�
 // A damaged journal does not keep the stream's report back: it is printed, and the damage told
 // after it.
 bool Report(const Command& command, TerminalWindow& window, const std::string& path) {
-  const StreamReport report = AnalyseStream(window, path);
+  const StreamReport report = AnalyseStream(window, path, command.stream);
   FileHistory history;
   if (const std::string restore = RestoreFilePath(path); platform::FileExists(restore)) {
     history.restore_file = restore;
@@ -82,16 +82,17 @@ constexpr char kEmptyPath[] = N_("ファイル名が空です");
 struct JournaledCommand {
   std::string text;
   OperationPlanner planner;
+  std::optional<uint16_t> stream;
 };
 
 std::optional<JournaledCommand> JournaledCommandOf(const Command& command) {
   if (command.action != Action::kPulldown && command.action != Action::kTimecodes) return {};
   const JournaledRequest request = RequestOf(command);
-  return JournaledCommand{OperationText(request), PlannerOf(request)};
+  return JournaledCommand{OperationText(request), PlannerOf(request), request.stream};
 }
 
 bool Journaled(const JournaledCommand& journaled, OperationHost& host, const std::string& path) {
-  return RunJournaledOperation(host, path, journaled.text, journaled.planner) !=
+  return RunJournaledOperation(host, path, journaled.text, journaled.planner, journaled.stream) !=
          JournaledEnd::kReadOnly;
 }
 

@@ -1,6 +1,6 @@
 #include "conversion/change_frame_rate.h"
 
-#include "analysis/stream_report.h"
+#include "analysis/stream_reading.h"
 #include "conversion/frame_rate_rewrite.h"
 #include "conversion/sequence_scan.h"
 
@@ -45,10 +45,10 @@ ChangeOutcome ChangeFrameRate(MainWindowOperations& form, const std::string& pat
 
 ChangeOutcome ChangeFrameRate(MainWindowOperations& form, const std::string& path,
                               const ConversionCheck& check) {
-  StreamAnalyser analyser;
-  const ScanResult scan = ScanSequenceHeaders(form, path, &analyser);
+  StreamReading reading;
+  const ScanResult scan = ScanSequenceHeaders(form, path, &reading);
   if (scan.end != ScanEnd::kComplete) return ScanOutcome(scan.end);
-  if (!check(analyser.Finish(scan.size))) return ChangeOutcome::kRefused;
+  if (!check(reading.Finish(scan.size))) return ChangeOutcome::kRefused;
   return Rewrite(form, scan);
 }
 

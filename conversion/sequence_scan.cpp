@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "analysis/stream_report.h"
+#include "analysis/stream_reading.h"
 #include "conversion/main_window_operations.h"
 #include "mpeg/pass_reader.h"
 #include "mpeg/sequence_header.h"
@@ -23,7 +23,7 @@ constexpr char kTooLarge[] = N_("ファイルサイズが大きすぎて扱え�
 
 class HeaderScan : public mpeg::PassVisitor {
  public:
-  HeaderScan(MainWindowOperations& form, const std::string& path, StreamAnalyser* report)
+  HeaderScan(MainWindowOperations& form, const std::string& path, StreamReading* report)
       : form_(form), report_(report) {
     result_.path = path;
   }
@@ -44,23 +44,27 @@ class HeaderScan : public mpeg::PassVisitor {
   }
 
   // A window is examined only when all its bytes came from this pass's read; one that starts
-  // exactly at the chunk's end is examined by this pass and the next.
-  bool Visit(const mpeg::Pass& pass) override {
-    if (report_ == nullptr) {
-      return mpeg::ForEachStartCode(pass.bytes, pass.chunk, [&](size_t j) {
-        return ExamineWindow(pass.bytes.data() + j, pass.start + j);
-      });
+  // exactly at the chunk's end is examined by this pass and the next. Windows are examined as
+  // their bytes arrive, and the rest once the pass is whole.
+  bool Arrived(const mpeg::Pass& part) override {
+    if (report_ != nullptr) {
+      report_->Begin(part);
+      if (!report_->ReadsFileBytes()) report_->Arrived(part);
     }
-    // One search of the pass for both: every start code goes to the report (where it begins in
-    // the report's part of the pass), and the sequence headers' to the scan as above.
-    report_->BeginPass(pass);
-    const size_t report_last = StreamAnalyser::LastWindow(pass);
-    return mpeg::ForEachAnyStartCode(pass.bytes, std::max(pass.chunk, report_last), [&](size_t j) {
-      if (j <= report_last) report_->TakeStartCode(pass, j);
-      const bool whole_header = j <= pass.chunk && j + mpeg::kSearchWindow <= pass.bytes.size();
-      if (!whole_header || pass.bytes[j + 3] != mpeg::kSequenceHeaderCode) return true;
-      return ExamineWindow(pass.bytes.data() + j, pass.start + j);
-    });
+    if (part.bytes.size() < mpeg::kLookahead) return true;
+    return Search(part, part.bytes.size() - mpeg::kLookahead);
+  }
+
+  bool Visit(const mpeg::Pass& pass) override {
+    if (report_ != nullptr) {
+      report_->Begin(pass);
+      // The report reads the video stream taken out of the container; the scan, the file.
+      if (!report_->ReadsFileBytes()) report_->Visit(pass);
+    }
+    const bool more = Search(pass, SIZE_MAX);
+    next_window_ = 0;
+    analyser_begun_ = false;
+    return more;
   }
 
  private:
@@ -99,7 +103,43 @@ class HeaderScan : public mpeg::PassVisitor {
   }
 
   MainWindowOperations& form_;
-  StreamAnalyser* report_;
+  // Examines the windows from next_window_ to `until` (or the pass's last); false when the
+  // scan ends.
+  bool Search(const mpeg::Pass& pass, size_t until) {
+    if (report_ == nullptr || !report_->ReadsFileBytes()) {
+      const size_t last = std::min(pass.chunk, until);
+      const bool more = mpeg::ForEachStartCode(
+          pass.bytes, last,
+          [&](size_t j) { return ExamineWindow(pass.bytes.data() + j, pass.start + j); },
+          next_window_);
+      next_window_ = std::max(next_window_, last + 1);
+      return more;
+    }
+    // One search of the pass for both: every start code goes to the report (where it begins in
+    // the report's part of the pass), and the sequence headers' to the scan as above.
+    StreamAnalyser& analyser = report_->analyser();
+    if (!analyser_begun_) {
+      analyser.BeginPass(pass);
+      analyser_begun_ = true;
+    }
+    const size_t report_last = StreamAnalyser::LastWindow(pass);
+    const size_t last = std::min(std::max(pass.chunk, report_last), until);
+    const bool more = mpeg::ForEachAnyStartCode(
+        pass.bytes, last,
+        [&](size_t j) {
+          if (j <= report_last) analyser.TakeStartCode(pass, j);
+          const bool whole_header = j <= pass.chunk && j + mpeg::kSearchWindow <= pass.bytes.size();
+          if (!whole_header || pass.bytes[j + 3] != mpeg::kSequenceHeaderCode) return true;
+          return ExamineWindow(pass.bytes.data() + j, pass.start + j);
+        },
+        next_window_);
+    next_window_ = std::max(next_window_, last + 1);
+    return more;
+  }
+
+  StreamReading* report_;
+  size_t next_window_ = 0;  // in the pass being read
+  bool analyser_begun_ = false;
   ScanResult result_;
   std::array<uint8_t, mpeg::kSequenceHeaderCompared> reference_{};
 };
@@ -107,7 +147,7 @@ class HeaderScan : public mpeg::PassVisitor {
 }  // namespace
 
 ScanResult ScanSequenceHeaders(MainWindowOperations& form, const std::string& path,
-                               StreamAnalyser* report) {
+                               StreamReading* report) {
   return HeaderScan(form, path, report).Run();
 }
 

@@ -12,7 +12,7 @@
 namespace tolva {
 
 class MainWindowOperations;
-class StreamAnalyser;
+class StreamReading;
 
 // Positions are recorded as 32-bit values by design: larger files are refused.
 inline constexpr uint64_t kMaxFileSize = 0xFFFFFFFF;
@@ -41,6 +41,6 @@ struct ScanResult {
 // search of each, so that one read serves both; it has seen the whole file when the scan is
 // complete. Raises FileOpenError when the file cannot be opened.
 ScanResult ScanSequenceHeaders(MainWindowOperations& form, const std::string& path,
-                               StreamAnalyser* report = nullptr);
+                               StreamReading* report = nullptr);
 
 }  // namespace tolva

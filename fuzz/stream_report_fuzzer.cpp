@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "analysis/stream_report.h"
+#include "analysis/stream_reading.h"
 
 namespace {
 

@@ -41,6 +41,18 @@ bool InsideOne(const Items& items, size_t size, uint64_t position) {
   return item && InsideFields(item->stored, size, position);
 }
 
+// Inside the PTS or DTS field of a video PES packet.
+bool InsideTimestampField(const std::vector<demux::PesTimestamps>& timestamps, uint64_t position) {
+  constexpr uint64_t kFieldSize = 5;
+  const auto after = std::upper_bound(
+      timestamps.begin(), timestamps.end(), position,
+      [](uint64_t p, const demux::PesTimestamps& t) { return p < t.pts_position; });
+  if (after == timestamps.begin()) return false;
+  const demux::PesTimestamps& t = *std::prev(after);
+  return position < t.pts_position + kFieldSize ||
+         (t.dts && position >= t.dts_position && position < t.dts_position + kFieldSize);
+}
+
 // Inside the picture coding extension of the last picture that starts at or before `position`.
 bool InsideCodingExtension(const StreamLayout& layout, uint64_t position) {
   const LayoutPicture* picture = LastAtOrBefore(layout.pictures, position);
@@ -116,12 +128,19 @@ void RequireInsideStructures(const JournalEntry& entry, std::span<const ByteChan
     throw RecordRefused(Format(Tr("取り消し記録の操作「%s」は Tolva の操作ではありません"),
                                {platform::PrintableText(entry.operation)}));
   }
-  const auto inside = [&](uint64_t position) {
+  const auto inside_stream = [&](uint64_t position) {
     if (InsideOne(layout.gops, mpeg::kGopHeaderSize, position)) return true;
     return pulldown &&
            (InsideOne(layout.sequence_headers, kSequenceHeaderSize, position) ||
             InsideOne(layout.sequence_extensions, mpeg::kSequenceExtensionSize, position) ||
             InsideCodingExtension(layout, position));
+  };
+  const auto inside = [&](uint64_t position) {
+    if (!layout.container) return inside_stream(position);
+    if (const auto in_stream = layout.container->map().StreamOf(position)) {
+      return inside_stream(*in_stream);
+    }
+    return pulldown && InsideTimestampField(layout.container->timestamps(), position);
   };
   for (const ByteChange& change : changes) {
     if (!inside(change.position)) {

@@ -4,8 +4,10 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 
 #include "analysis/memory_shortage.h"
+#include "analysis/stream_reading.h"
 #include "journal/journal_check.h"
 #include "journal/named_write_error.h"
 #include "journal/undo_journal.h"
@@ -59,23 +61,25 @@ void RequireSize(const platform::ExclusiveFile& video, uint64_t size, const char
 // One read of the video: its fingerprint, the bytes at the changes of the journal's newest
 // record and, when wanted, its report and layout.
 struct VideoRead {
-  explicit VideoRead(std::span<const ByteChange> changes) : bytes(changes) {}
-  StreamAnalyser analyser;
+  VideoRead(std::span<const ByteChange> changes, std::optional<uint16_t> stream)
+      : reading(stream), bytes(changes) {}
+  StreamReading reading;
   FingerprintVisitor fingerprint;
   ChangedBytesVisitor bytes;
   VideoState state;
 };
 
 std::unique_ptr<VideoRead> ReadVideo(OperationHost& host, const platform::ExclusiveFile& video,
-                                     std::span<const ByteChange> changes, bool analyse) {
-  auto read = std::make_unique<VideoRead>(changes);
+                                     std::span<const ByteChange> changes, bool analyse,
+                                     std::optional<uint16_t> stream) {
+  auto read = std::make_unique<VideoRead>(changes, stream);
   host.SetStatus(Tr(kReading));
   const uint64_t size = video.Size();
   try {
-    mpeg::ReadPasses(video, {analyse ? &read->analyser : nullptr, &read->fingerprint, &read->bytes},
+    mpeg::ReadPasses(video, {analyse ? &read->reading : nullptr, &read->fingerprint, &read->bytes},
                      GaugeProgress(host));
   } catch (const std::bad_alloc&) {
-    const LayoutExtent extent = ExtentOf(read->analyser.layout());
+    const LayoutExtent extent = ExtentOf(read->reading.Layout());
     read.reset();
     throw MemoryShortage(video.Path(), extent, size);
   }
@@ -154,7 +158,7 @@ Recovered Recover(OperationHost& host, platform::ExclusiveFile& video, UndoJourn
   RequireRecordFits(video.Path(), journal, newest, changes, found, read.state, pending);
   state = read.state;
   if (!pending) return Recovered::kNothing;
-  RequireInsideStructures(newest, changes, read.analyser.layout());
+  RequireInsideStructures(newest, changes, read.reading.Layout());
   const std::string operation = Printable(newest.operation);
   const bool undoing = newest.undoing;
   Direction direction = Direction::kBack;
@@ -195,13 +199,17 @@ bool Pending(const UndoJournal& journal) {
 }  // namespace
 
 JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
-                                   const std::string& operation, const OperationPlanner& plan) {
+                                   const std::string& operation, const OperationPlanner& plan,
+                                   std::optional<uint16_t> stream) {
   if (RefusedAsReadOnly(host, path)) return JournaledEnd::kReadOnly;
   auto video = platform::ExclusiveFile::Open(path, platform::ExclusiveFile::Access::kReadWrite);
   UndoJournal journal = UndoJournal::Open(path);
 
   std::vector<ByteChange> newest = NewestChanges(journal);
-  auto read = ReadVideo(host, video, newest, true);
+  // A record cut short is checked against the stream it was made on.
+  auto read =
+      ReadVideo(host, video, newest, true,
+                journal.empty() ? stream : StreamOfOperation(journal.records().back().operation));
   if (!journal.empty()) {
     const std::string interrupted = journal.records().back().operation;
     VideoState state;
@@ -217,7 +225,7 @@ JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
     }
     if (recovered != Recovered::kNothing) {
       read.reset();
-      read = ReadVideo(host, video, {}, true);
+      read = ReadVideo(host, video, {}, true, stream);
     }
   }
   newest = {};
@@ -225,9 +233,9 @@ JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
   const uint64_t size = read->state.size;
   OperationPlan planned;
   try {
-    planned = plan(read->analyser.Finish(size), read->analyser.layout());
+    planned = plan(read->reading.Finish(size), read->reading.Layout());
   } catch (const std::bad_alloc&) {
-    const LayoutExtent extent = ExtentOf(read->analyser.layout());
+    const LayoutExtent extent = ExtentOf(read->reading.Layout());
     read.reset();
     throw MemoryShortage(path, extent, size);
   }
@@ -287,7 +295,8 @@ UndoEnd UndoOperations(OperationHost& host, const std::string& path, bool all) {
     return UndoEnd::kNothingToUndo;
   }
   std::vector<ByteChange> changes = NewestChanges(journal);
-  auto read = ReadVideo(host, video, changes, Pending(journal));
+  auto read = ReadVideo(host, video, changes, Pending(journal),
+                        StreamOfOperation(journal.records().back().operation));
   std::vector<uint8_t> found = read->bytes.found();
   uint64_t undone = 0;
   try {
@@ -337,6 +346,20 @@ std::vector<std::string> JournaledOperations(const std::string& path) {
     operations.push_back(it->operation);
   }
   return operations;
+}
+
+std::optional<uint16_t> StreamOfOperation(const std::string& operation) {
+  constexpr std::string_view kOption = " --stream 0x";
+  const size_t at = operation.find(kOption);
+  if (at == std::string::npos) return std::nullopt;
+  const size_t digits = at + kOption.size();
+  const size_t end = operation.find(' ', digits);
+  const std::string hex = operation.substr(digits, end == std::string::npos ? end : end - digits);
+  if (hex.empty() || hex.size() > 4 ||
+      hex.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    return std::nullopt;
+  }
+  return static_cast<uint16_t>(std::stoul(hex, nullptr, 16));
 }
 
 }  // namespace tolva

@@ -8,7 +8,9 @@
 // byte it changed) and, for one cut short, changes only headers its operation may change.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +43,14 @@ enum class JournaledEnd {
 // Raises FileOpenError when the file cannot be opened, Error when the plan refuses, the journal
 // does not fit the file or the file changes under the operation (what was written is then
 // taken back), JournalDamaged for a damaged journal, IoError when a write or flush fails.
+// `stream` picks the video stream of a container other than the first (by stream_id or PID);
+// `operation` then names it ("--stream 0xe1"), so that recovery reads the same stream.
 JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
-                                   const std::string& operation, const OperationPlanner& plan);
+                                   const std::string& operation, const OperationPlanner& plan,
+                                   std::optional<uint16_t> stream = std::nullopt);
+
+// The stream an operation's text names with --stream; nothing for the first video stream.
+std::optional<uint16_t> StreamOfOperation(const std::string& operation);
 
 enum class UndoEnd {
   kUndone,               // the newest operation (or all, with `all`) reverted

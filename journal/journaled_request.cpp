@@ -1,10 +1,12 @@
 #include "journal/journaled_request.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
 #include "analysis/time_code_counting.h"
 #include "journal/pulldown_plan.h"
+#include "journal/timestamp_plan.h"
 
 namespace tolva {
 
@@ -19,6 +21,20 @@ constexpr std::array<const char*, 7> kRateWords = {"23.976", "24", "25",   "29.9
 std::string RateWord(int code) {
   if (code < 1 || code > static_cast<int>(kRateWords.size())) return std::to_string(code);
   return kRateWords[static_cast<size_t>(code - 1)];
+}
+
+std::string StreamText(uint16_t stream) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string text = "0x";
+  bool leading = true;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    const int digit = (stream >> shift) & 0xF;
+    // At least two digits: 0xe0, 0x1011.
+    if (leading && digit == 0 && shift > 4) continue;
+    leading = false;
+    text += kDigits[digit];
+  }
+  return text;
 }
 
 std::string OperationText(const JournaledRequest& request) {
@@ -37,10 +53,25 @@ std::string OperationText(const JournaledRequest& request) {
     // The journal spells the start as the command line takes it, with a colon throughout.
     text += " --start " + TimeCodeText(*request.time_codes.start).replace(8, 1, ":");
   }
+  if (request.stream) text += " --stream " + StreamText(*request.stream);
   return text;
 }
 
-OperationPlanner PlannerOf(const JournaledRequest& request) {
+namespace {
+
+// The plan, worked out in stream positions, at its file positions; where the stream lies in a
+// container and its pictures' fields or rate change, with the video's timestamps moved to match.
+OperationPlan InFile(OperationPlan plan, const StreamLayout& layout) {
+  if (!layout.container) return plan;
+  std::vector<ByteChange> timestamps = PlanTimestamps(layout, plan.changes);
+  plan.changes = layout.InFile(std::move(plan.changes));
+  plan.changes.insert(plan.changes.end(), timestamps.begin(), timestamps.end());
+  std::sort(plan.changes.begin(), plan.changes.end(),
+            [](const ByteChange& a, const ByteChange& b) { return a.position < b.position; });
+  return plan;
+}
+
+OperationPlanner StreamPlannerOf(const JournaledRequest& request) {
   const TimeCodeOptions time_codes = request.time_codes;
   switch (request.kind) {
     case JournaledKind::kTimeCodes:
@@ -61,6 +92,15 @@ OperationPlanner PlannerOf(const JournaledRequest& request) {
                                 time_codes};
   return [options](const StreamReport& report, const StreamLayout& layout) {
     return PlanPulldown(report, layout, options);
+  };
+}
+
+}  // namespace
+
+OperationPlanner PlannerOf(const JournaledRequest& request) {
+  return [in_stream = StreamPlannerOf(request)](const StreamReport& report,
+                                                const StreamLayout& layout) {
+    return InFile(in_stream(report, layout), layout);
   };
 }
 

@@ -3,6 +3,7 @@
 // build one, so that the journal names an operation alike whichever started it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,10 +20,14 @@ struct JournaledRequest {
   std::optional<int> from_code;  // apply: the pictures' own rate, by default the declared one
   bool top_field_first = true;   // apply: the first picture's first field
   TimeCodeOptions time_codes;
+  std::optional<uint16_t> stream;  // a container's video stream other than the first
 };
 
 // The operation as the undo journal records it, options in one order: "pulldown --to 29.97".
 std::string OperationText(const JournaledRequest& request);
+
+// A stream_id or PID as the journal and info spell it: "0xe0", "0x1011".
+std::string StreamText(uint16_t stream);
 
 // The planner of the request; applying pulldown needs a `to_code`.
 OperationPlanner PlannerOf(const JournaledRequest& request);

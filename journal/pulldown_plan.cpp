@@ -18,13 +18,20 @@ constexpr int kFrame = static_cast<int>(mpeg::PictureStructure::kFrame);
 
 std::string Count(uint64_t value) { return std::to_string(value); }
 
-// What every operation on pictures and GOPs needs: a bare video stream, read whole.
-void RequireElementaryStream(const StreamReport& report, const StreamLayout& layout) {
-  if (report.container == Container::kProgram || report.container == Container::kTransport) {
-    throw Error(
-        Tr("プログラムストリームとトランスポートストリームは変更できません。映像ストリーム"
-           "を取り出してから行ってください: ffmpeg -i IN -map 0:v -c copy -f mpeg2video "
-           "OUT.m2v"));
+// What every operation on pictures and GOPs needs: a video stream read whole, without a gap
+// where a container lost packets of it.
+void RequireWholeStream(const StreamReport& report, const StreamLayout& layout) {
+  // Positions read from a container's own bytes are not the video's: it must be taken apart.
+  if ((report.container == Container::kProgram || report.container == Container::kTransport) &&
+      !layout.container) {
+    throw Error(Tr("このコンテナからは映像ストリームを取り出せませんでした"));
+  }
+  if (report.anomalies.continuity_breaks > 0 || report.anomalies.sync_losses > 0) {
+    const uint64_t at = std::min(report.anomalies.first_continuity_break.value_or(UINT64_MAX),
+                                 report.anomalies.first_sync_loss.value_or(UINT64_MAX));
+    throw Error(Format(Tr("映像ストリームは位置 %d で途切れています (失われたパケットか同期の"
+                          "乱れ)。途切れた映像は変更できません"),
+                       {Count(at)}));
   }
   if (!report.first_header) throw Error(Tr("シーケンスヘッダが見つかりません"));
   if (layout.cut_structures > 0) {
@@ -156,7 +163,7 @@ bool RepeatsFrames(int to_code) { return FramesPerSecond(to_code) > 30.5; }
 
 OperationPlan PlanPulldown(const StreamReport& report, const StreamLayout& layout,
                            const PulldownOptions& options) {
-  RequireElementaryStream(report, layout);
+  RequireWholeStream(report, layout);
   RequirePulldownFlags(report, layout);
   const int declared = DeclaredRate(report, layout);
   const auto interlaced =
@@ -252,7 +259,7 @@ std::vector<bool> FieldOrderWithoutRepeats(const StreamLayout& layout,
 
 OperationPlan PlanPulldownRemoval(const StreamReport& report, const StreamLayout& layout,
                                   std::optional<int> to_code, const TimeCodeOptions& time_codes) {
-  RequireElementaryStream(report, layout);
+  RequireWholeStream(report, layout);
   RequirePulldownFlags(report, layout);
   const int declared = DeclaredRate(report, layout);
   OperationPlan plan;
@@ -291,7 +298,7 @@ OperationPlan PlanPulldownRemoval(const StreamReport& report, const StreamLayout
 
 OperationPlan PlanTimeCodeRewrite(const StreamReport& report, const StreamLayout& layout,
                                   const TimeCodeOptions& time_codes) {
-  RequireElementaryStream(report, layout);
+  RequireWholeStream(report, layout);
   if (layout.gops.empty()) throw Error(Tr("GOP ヘッダがありません"));
   const int rate_code = DeclaredRate(report, layout);
   OperationPlan plan;

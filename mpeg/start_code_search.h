@@ -38,11 +38,14 @@ size_t NextStartCodeWith(StartCodeKernel kernel, const uint8_t* data, size_t fro
 // Calls visit(j) for every window start j in 0..last_window (and no further than a whole
 // kSearchWindow fits in `bytes`) whose first four bytes are 00 00 01 B3, in increasing order,
 // until visit returns false. Returns false when visit stopped it.
+// From window `first_window` on, when the windows before it were searched already.
 template <typename Visit>
-bool ForEachStartCode(std::span<const uint8_t> bytes, size_t last_window, Visit&& visit) {
+bool ForEachStartCode(std::span<const uint8_t> bytes, size_t last_window, Visit&& visit,
+                      size_t first_window = 0) {
   if (bytes.size() < kSearchWindow) return true;
   const size_t last = std::min(last_window, bytes.size() - kSearchWindow);
-  for (size_t j = NextStartCode(bytes.data(), 0, last); j != kNoStartCode;
+  if (first_window > last) return true;
+  for (size_t j = NextStartCode(bytes.data(), first_window, last); j != kNoStartCode;
        j = NextStartCode(bytes.data(), j + 1, last)) {
     if (!visit(j)) return false;
   }
@@ -52,21 +55,24 @@ bool ForEachStartCode(std::span<const uint8_t> bytes, size_t last_window, Visit&
 // Calls visit(j) for every window start j in 0..last_window whose first three bytes are
 // 00 00 01 and whose four bytes all lie in `bytes`, in increasing order, until visit returns
 // false. The vector search tries the windows that have kSearchWindow bytes; the last few are
-// tried one by one. Returns false when visit stopped it.
+// tried one by one. Returns false when visit stopped it. From window `first_window` on, when the
+// windows before it were searched already.
 template <typename Visit>
-bool ForEachAnyStartCode(std::span<const uint8_t> bytes, size_t last_window, Visit&& visit) {
+bool ForEachAnyStartCode(std::span<const uint8_t> bytes, size_t last_window, Visit&& visit,
+                         size_t first_window = 0) {
   constexpr size_t kCodeBytes = 4;
   if (bytes.size() < kCodeBytes) return true;
   const size_t last = std::min(last_window, bytes.size() - kCodeBytes);
+  if (first_window > last) return true;
   const bool searchable = bytes.size() >= kSearchWindow;
   const size_t searched = searchable ? std::min(last, bytes.size() - kSearchWindow) : 0;
-  if (searchable) {
-    for (size_t j = NextAnyStartCode(bytes.data(), 0, searched); j != kNoStartCode;
+  if (searchable && first_window <= searched) {
+    for (size_t j = NextAnyStartCode(bytes.data(), first_window, searched); j != kNoStartCode;
          j = NextAnyStartCode(bytes.data(), j + 1, searched)) {
       if (!visit(j)) return false;
     }
   }
-  for (size_t k = searchable ? searched + 1 : 0; k <= last; ++k) {
+  for (size_t k = std::max(first_window, searchable ? searched + 1 : 0); k <= last; ++k) {
     if (bytes[k] == 0x00 && bytes[k + 1] == 0x00 && bytes[k + 2] == 0x01 && !visit(k)) {
       return false;
     }

@@ -608,6 +608,16 @@ class AppTest : public QObject {
     QCOMPARE(closer.shown.size(), 4u);
   }
 
+  // A transport stream without one of its video packets: a gap in the video.
+  static Bytes LostPacket() {
+    constexpr size_t kPacket = 188;
+    constexpr size_t kLost = 300;
+    Bytes file = tolva::test::ReadFile(std::string(TOLVA_FIXTURES) + "/mpeg2_1280x720_5994.ts");
+    const auto lost = file.begin() + static_cast<std::ptrdiff_t>(kLost * kPacket);  // PID 0x100
+    file.erase(lost, lost + kPacket);
+    return file;
+  }
+
   // What the file cannot take is disabled before any click, with the reason.
   void disablesWhatTheFileCannotTakeWithTheReason() {
     tolva::test::StreamBuilder mpeg1;
@@ -619,12 +629,8 @@ class AppTest : public QObject {
       const char* reason;
     } cases[] = {
         {"MPEG-1", mpeg1.bytes(), false, false, true, "MPEG-1"},
-        {"transport stream",
-         tolva::test::ReadFile(std::string(TOLVA_FIXTURES) + "/mpeg2_1280x720_5994.ts"), false,
-         false, false, "トランスポートストリーム"},
-        {"program stream",
-         tolva::test::ReadFile(std::string(TOLVA_FIXTURES) + "/dvd_720x480_2997.mpg"), false, false,
-         false, "プログラムストリーム"},
+        {"a transport stream that lost a video packet", LostPacket(), false, false, false,
+         "途切れ"},
     };
     EditWindow& form = OpenEditWindow();
     for (const auto& c : cases) {
@@ -641,7 +647,7 @@ class AppTest : public QObject {
       QCOMPARE(tolva::test::ReadFile(video), *c.video);
     }
     form.TimeCodesRadio->setChecked(true);
-    QVERIFY(!form.RunButton->isEnabled());  // the program stream takes no time codes either
+    QVERIFY(!form.RunButton->isEnabled());  // the broken stream takes no time codes either
     form.StartEdit->setText("99");
     Form1->SetCurrentFile(QString());
     QCOMPARE(form.RunReasonLabel->text(), QString("ファイルが選ばれていません"));

@@ -651,6 +651,17 @@ TEST_F(TheEditWindow, appliesRemovesAndUndoesOnTheCurrentFile) {
   EXPECT_EQ(watcher.Texts(), std::vector<std::string>(4, "終わりました"));
 }
 
+// A transport stream without one of its video packets (the 300th packet, PID 0x100): a gap
+// in the video.
+Bytes LostPacket() {
+  constexpr size_t kPacket = 188;
+  constexpr size_t kLost = 300;
+  Bytes file = ReadFile(TOLVA_FIXTURES "/mpeg2_1280x720_5994.ts");
+  const auto lost = file.begin() + static_cast<std::ptrdiff_t>(kLost * kPacket);
+  file.erase(lost, lost + kPacket);
+  return file;
+}
+
 // What the file cannot take is disabled before any click, with the reason.
 TEST_F(TheEditWindow, disablesWhatTheFileCannotTakeWithTheReason) {
   StreamBuilder mpeg1;
@@ -662,8 +673,7 @@ TEST_F(TheEditWindow, disablesWhatTheFileCannotTakeWithTheReason) {
     const char* reason;
   } cases[] = {
       {"MPEG-1", mpeg1.bytes(), true, "MPEG-1"},
-      {"transport stream", ReadFile(TOLVA_FIXTURES "/mpeg2_1280x720_5994.ts"), false,
-       "トランスポートストリーム"},
+      {"a transport stream that lost a video packet", LostPacket(), false, "途切れ"},
   };
   Open();
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "conversion/change_frame_rate.h"
 #include "conversion/restore.h"
+#include "mpeg/pass_reader.h"
 #include "platform/errors.h"
 #include "tests/support/fake_main_window.h"
 #include "tests/support/scoped_faults.h"
@@ -102,7 +103,10 @@ TEST(AFailingPassRead, examinesOnlyWhatWasRead) {
     for (uint64_t at : c.headers) PutBytes(video, at, h);
     FakeMainWindow form;
     ScopedFaults faults;
-    faults.Fail(Call::kRead, 2, kSystemDeviceError);  // the second pass reads nothing
+    // The second pass reads nothing: its first piece fails.
+    const int pieces_a_pass =
+        static_cast<int>((chunk + mpeg::kOverlap + mpeg::kPieceSize - 1) / mpeg::kPieceSize);
+    faults.Fail(Call::kRead, pieces_a_pass + 1, kSystemDeviceError);
     EXPECT_EQ(ChangeFrameRate(form, video), c.outcome);
     EXPECT_EQ(form.Lines(), c.lines);
     EXPECT_EQ(SizeOf(video), 2 * chunk + 1000);

@@ -10,6 +10,7 @@
 #include "conversion/change_frame_rate.h"
 #include "conversion/frame_rate_rewrite.h"
 #include "conversion/restore_file.h"
+#include "mpeg/pass_reader.h"
 #include "platform/errors.h"
 #include "platform/exclusive_file.h"
 #include "tests/support/fake_main_window.h"
@@ -297,7 +298,11 @@ TEST(AConversionWithACheck, readsTheFileOnceAndAsksBeforeAnythingIsWritten) {
       return accepted;
     });
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(counted.Calls(platform::FileCall::kRead), 3) << "one read a pass, and no more";
+    // Each pass read once, in pieces: 10 MiB and the overlap twice, then the final pass.
+    const int pieces = static_cast<int>((mpeg::kChunkSize + mpeg::kOverlap + mpeg::kPieceSize - 1) /
+                                        mpeg::kPieceSize);
+    EXPECT_EQ(counted.Calls(platform::FileCall::kRead), 2 * pieces + 1)
+        << "one read a piece, and no more";
     if (accepted) {
       EXPECT_EQ(outcome, ChangeOutcome::kConverted);
       EXPECT_EQ(GetBytes(path, 7, 1), Bytes{0x31});

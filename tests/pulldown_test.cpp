@@ -140,7 +140,7 @@ TEST(ThePulldownPlanner, refusesWhatItCannotDoAndSaysWhy) {
       {"a field order where frames repeat", film.bytes(), To(7, std::nullopt, false),
        "--bottom-field-first"},
       {"a frame-rate extension", extended, To(4), "frame_rate_extension"},
-      {"a program stream", program, To(4), "ffmpeg -i"},
+      {"a program stream read as bytes", program, To(4), "取り出せません"},
       {"an extension cut by the end", cut, To(4), "途切れた"},
       {"an extension cut by a start code", cut_by_code, To(4), "途切れた"},
   };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "analysis/stream_report.h"
+#include "analysis/stream_reading.h"
 #include "conversion/change_frame_rate.h"
 #include "conversion/restore_file.h"
 #include "conversion/sequence_scan.h"
@@ -66,7 +66,7 @@ TEST(TheScan, listsEveryIdenticalHeaderOnceOrTwiceOnAChunkBoundary) {
       SCOPED_TRACE(std::string(c.what) + (with_report ? ", with the report" : ""));
       TempDir dir;
       FakeMainWindow form;
-      StreamAnalyser report;
+      StreamReading report;
       const std::string path = MakeVideo(dir, c.size, c.placed);
       const ScanResult result = ScanSequenceHeaders(form, path, with_report ? &report : nullptr);
       EXPECT_EQ(result.end, ScanEnd::kComplete);

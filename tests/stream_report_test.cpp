@@ -5,8 +5,9 @@
 
 #include <random>
 
-#include "analysis/stream_report.h"
+#include "analysis/stream_reading.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/multiplex_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {
@@ -152,22 +153,6 @@ TEST(TheStreamReport, countsThePulldownFlagsOfEveryPicture) {
 }
 
 TEST(TheStreamReport, tellsTheContainerByItsFirstBytes) {
-  Bytes transport;
-  for (int packet = 0; packet < 6; ++packet) {
-    Bytes bytes(188, 0xFF);
-    bytes[0] = 0x47;
-    if (packet == 1) std::copy_n(Header(4).begin(), 12, bytes.begin() + 10);
-    Append(transport, bytes);
-  }
-  Bytes m2ts;
-  for (int packet = 0; packet < 6; ++packet) {
-    Bytes bytes(192, 0xFF);
-    bytes[4] = 0x47;
-    Append(m2ts, bytes);
-  }
-  Bytes program = {0x00, 0x00, 0x01, 0xBA, 0x44};
-  Append(program, Noise(20));
-  Append(program, Header(3));
   Bytes elementary = Header(3);
   Bytes garbage = Noise(40);
   Bytes picture_first = Picture();  // a video stream cut before its first header
@@ -176,17 +161,59 @@ TEST(TheStreamReport, tellsTheContainerByItsFirstBytes) {
   Append(pes, Header(3));
 
   const std::pair<const Bytes*, Container> cases[] = {
-      {&transport, Container::kTransport}, {&m2ts, Container::kTransport},
-      {&program, Container::kProgram},     {&elementary, Container::kElementary},
-      {&garbage, Container::kUnknown},     {&picture_first, Container::kElementary},
+      {&elementary, Container::kElementary},
+      {&garbage, Container::kUnknown},
+      {&picture_first, Container::kElementary},
       {&pes, Container::kUnknown},
   };
   for (const auto& [bytes, container] : cases) {
     const StreamReport report = AnalyseBytes(*bytes, kLargeChunk);
     EXPECT_EQ(report.container, container) << ContainerName(container);
-    const bool warned = !report.warnings.empty() &&
-                        report.warnings[0].message.find("ストリームです") != std::string::npos;
-    EXPECT_EQ(warned, container == Container::kTransport || container == Container::kProgram);
+    EXPECT_TRUE(report.streams.empty());
+  }
+}
+
+// The video of a program, system or transport stream is read whole, its headers however the
+// packets split them, and what is told of it is at file positions.
+TEST(TheStreamReport, readsTheVideoInsideAContainer) {
+  Bytes es = Header(3);
+  Append(es, Picture());
+  Append(es, Header(3));
+  Append(es, Picture());
+  struct Case {
+    const char* kind;
+    Container container;
+    Bytes file;
+    bool split;
+  };
+  // Pieces of 5 bytes split every header; one of 200 keeps the video in one packet.
+  const Case cases[] = {
+      {"program", Container::kProgram, ProgramStream(es, 5, false).file, true},
+      {"mpeg1_system", Container::kProgram, ProgramStream(es, 5, true).file, true},
+      {"transport", Container::kTransport, TransportStream(es, 5, false).file, true},
+      {"transport_192", Container::kTransport, TransportStream(es, 5, true).file, true},
+      {"program", Container::kProgram, ProgramStream(es, 200, false).file, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    // Passes that split the file, each long enough to tell a transport stream by its sync bytes.
+    for (const uint64_t chunk : {uint64_t{600}, kLargeChunk}) {
+      const StreamReport report = AnalyseBytes(c.file, chunk);
+      EXPECT_EQ(report.container, c.container);
+      EXPECT_STREQ(demux::ContainerKindName(report.container_kind), c.kind);
+      EXPECT_EQ(report.sequence_headers, 2u);
+      EXPECT_EQ(report.identical_headers, 2u);
+      EXPECT_EQ(report.pictures, 2u);
+      ASSERT_TRUE(report.first_header);
+      // The first header's first bytes are where the report says, in the file.
+      EXPECT_TRUE(
+          std::equal(es.begin(), es.begin() + 4, c.file.begin() + report.first_header->offset));
+      EXPECT_EQ(report.split_sequence_headers, c.split ? 2u : 0u);
+      EXPECT_EQ(report.warnings.empty() ? "" : report.warnings[0].code, "container_timestamps");
+      EXPECT_EQ(std::count_if(report.streams.begin(), report.streams.end(),
+                              [](const demux::ContainerStream& s) { return s.is_edited; }),
+                1);
+    }
   }
 }
 

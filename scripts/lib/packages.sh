@@ -25,10 +25,11 @@ ensure_packages() {
 # the manual.
 BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-noto-cjk nlohmann-json3-dev
   gettext cmark-gfm)
-# What the tests need besides: the decoders and tools that check streams we did not make, and an
+# What the tests need besides: the decoders and tools that check streams we did not make (and
+# python3 for the short packet parser that says where changed bytes lie), and an
 # X server, a window manager and xdotool to drive the windows as a user does.
 TEST_PACKAGES=(libgtest-dev clang-format ffmpeg mjpegtools jq mediainfo mpeg2dec dvdauthor
-  xvfb xauth openbox xdotool time)
+  xvfb xauth openbox xdotool time python3)
 # What the Debian package needs: dpkg-shlibdeps and file for CPack; lintian, the desktop-file and
 # AppStream validators and man to check it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db)

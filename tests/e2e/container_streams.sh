@@ -237,7 +237,7 @@ counts() {
     expect_eq "$file: GOP headers in the video ffmpeg copies out" \
       "$(LC_ALL=C grep -obUaP '\x00\x00\x01\xb8' "$file.m2v" | wc -l)" "$(jq -r .gops <<<"$json")"
     expect_eq "$file: container" "$container" "$(jq -r .container <<<"$json")"
-    expect_eq "$file: the video and the audio among the streams, unedited" "false false" \
+    expect_eq "$file: the video and the audio among the streams, the video the one edited" "true false" \
       "$(edited "$json" "$video" "$audio")"
   done
 }

@@ -49,12 +49,12 @@ expect_eq "no restore file" "There is no restore file (clip(fps).ini)
 expect_eq "a wrong command line" "tolva-cli: unknown rate '60'; choose one of: 23.976 24 25 29.97 30 50 59.94
 Try 'tolva-cli --help'.
 [2]" "$(run convert --rate 60 movie.m2v)"
-expect_eq "--strict" "warning: This file is a program stream. Players pace it by the container's timestamps, so a conversion does not change its playback speed
+expect_eq "--strict" "warning: This file is a program stream. The video's timestamps advance at 25fps; the header declares 25fps. A conversion does not change the timestamps, so players keep their playback speed
 Not converted: the file has warnings (--strict)
 [1]" "$(run convert --strict --quiet --rate 24 clip.mpg)"
 info=$(run info clip.mpg)
 expect_eq "info" "rate:                 25fps (code 3)" "$(grep '^rate:' <<<"$info")"
-expect_eq "info's warning" "warning:              This file is a program stream. Players pace it by the container's timestamps, so a conversion does not change its playback speed" \
+expect_eq "info's warning" "warning:              This file is a program stream. The video's timestamps advance at 25fps; the header declares 25fps. A conversion does not change the timestamps, so players keep their playback speed" \
   "$(grep '^warning:' <<<"$info")"
 expect_eq "help" "Usage:" "$(run --help | head -n1)"
 

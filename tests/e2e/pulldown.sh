@@ -149,10 +149,9 @@ expect_eq "undo refuses an edited file" 1 $?
 expect_eq "and names the position" yes "$(grep -q "$position" <<<"$message" && echo yes || echo no)"
 expect_eq "and changes nothing" "" "$(cmp edited_before_undo.m2v edited.m2v)"
 
-# What these operations refuse, with nothing changed: MPEG-1, a program stream (with the way
-# out), a read-only file, a ratio outside 1 to 1.5.
-for refused in "mpeg1_352x240_2997.m1v:--to 29.97" "mpeg2_720x576_25.mpg:--to 29.97" \
-  "mpeg2_720x480_2997_16x9.m2v:--to 24"; do
+# What these operations refuse, with nothing changed: MPEG-1, a read-only file, a ratio outside
+# 1 to 1.5.
+for refused in "mpeg1_352x240_2997.m1v:--to 29.97" "mpeg2_720x480_2997_16x9.m2v:--to 24"; do
   name=${refused%%:*}
   cp "$FIXTURES/$name" "$name"
   # shellcheck disable=SC2086
@@ -161,8 +160,6 @@ for refused in "mpeg1_352x240_2997.m1v:--to 29.97" "mpeg2_720x576_25.mpg:--to 29
   expect_eq "$name: untouched" "" "$(cmp "$FIXTURES/$name" "$name")"
   expect_eq "$name: no journal" no "$([ -e "$name.tolva-undo" ] && echo yes || echo no)"
 done
-"$TOLVA_CLI" pulldown --quiet --to 29.97 mpeg2_720x576_25.mpg 2>err
-expect_eq "a program stream: how to take the video out" yes "$(grep -q 'ffmpeg -i' err && echo yes || echo no)"
 cp ffmpeg_film.m2v readonly.m2v
 chmod a-w readonly.m2v
 "$TOLVA_CLI" pulldown --quiet --to 29.97 readonly.m2v 2>/dev/null

@@ -13,7 +13,7 @@ for tool in ffprobe jq; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 
-container_warning="ストリームです。プレーヤーはコンテナのタイムスタンプで再生するため"
+container_warning="変換はタイムスタンプを変えないため、プレーヤーの再生速度は変わりません"
 pulldown_warning=" 枚のピクチャでrepeat_first_field(プルダウン)が使われています"
 
 # fixture | the container it is in

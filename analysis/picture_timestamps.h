@@ -1,0 +1,30 @@
+// Which picture each video PES timestamp belongs to: the first picture whose start code begins
+// in the packet's payload, as decoders take it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "analysis/stream_layout.h"
+
+namespace tolva {
+
+inline constexpr size_t kNoPicture = SIZE_MAX;
+inline constexpr uint64_t kTimestampModulus = uint64_t{1} << 33;  // PTS and DTS wrap at 33 bits
+inline constexpr int kTimestampTicksPerSecond = 90000;
+
+// For each of the container's timestamps, in order, the index into `layout.pictures` of its
+// picture, or kNoPicture when no picture begins in its packet. Empty without a container.
+std::vector<size_t> PicturesOfTimestamps(const StreamLayout& layout);
+
+// Where each picture stands in display order: the inverse of `display_order`.
+std::vector<size_t> DisplayPositions(const std::vector<size_t>& display_order, size_t pictures);
+
+// The pictures per second the presentation timestamps advance at, from the first to the last
+// picture in display order that carry one; nothing with fewer than two, or when time does not
+// move forward between them.
+std::optional<double> TimestampsRate(const StreamLayout& layout);
+
+}  // namespace tolva
