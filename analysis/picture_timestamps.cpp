@@ -9,13 +9,16 @@ std::vector<size_t> PicturesOfTimestamps(const StreamLayout& layout) {
   if (!layout.container) return pictures;
   const auto& timestamps = layout.container->timestamps();
   pictures.reserve(timestamps.size());
-  for (const demux::PesTimestamps& t : timestamps) {
+  for (size_t k = 0; k < timestamps.size(); ++k) {
+    const demux::PesTimestamps& t = timestamps[k];
     const auto first = std::lower_bound(
         layout.pictures.begin(), layout.pictures.end(), t.stream_position,
         [](const LayoutPicture& picture, uint64_t p) { return picture.stored.position < p; });
-    const bool inside = first != layout.pictures.end() &&
-                        first->stored.position < t.stream_position + t.payload_size;
-    pictures.push_back(inside ? static_cast<size_t>(first - layout.pictures.begin()) : kNoPicture);
+    const bool before_next =
+        first != layout.pictures.end() &&
+        (k + 1 == timestamps.size() || first->stored.position < timestamps[k + 1].stream_position);
+    pictures.push_back(before_next ? static_cast<size_t>(first - layout.pictures.begin())
+                                   : kNoPicture);
   }
   return pictures;
 }

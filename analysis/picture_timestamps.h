@@ -1,5 +1,7 @@
 // Which picture each video PES timestamp belongs to: the first picture whose start code begins
-// in the packet's payload, as decoders take it.
+// in the packet's payload, as the systems layer defines it; or, where a muxer put the timestamp
+// on the packet in which the picture's sequence or GOP header begins, the first picture after
+// it, so long as no later timestamped packet begins before that picture.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +18,7 @@ inline constexpr uint64_t kTimestampModulus = uint64_t{1} << 33;  // PTS and DTS
 inline constexpr int kTimestampTicksPerSecond = 90000;
 
 // For each of the container's timestamps, in order, the index into `layout.pictures` of its
-// picture, or kNoPicture when no picture begins in its packet. Empty without a container.
+// picture, or kNoPicture when no picture is its own. Empty without a container.
 std::vector<size_t> PicturesOfTimestamps(const StreamLayout& layout);
 
 // Where each picture stands in display order: the inverse of `display_order`.

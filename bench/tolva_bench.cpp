@@ -299,7 +299,9 @@ void RunQuietly(const std::vector<std::string>& words, int expected_status = 0) 
   int status = 0;
   ::waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != expected_status) {
-    std::fprintf(stderr, "%s failed\n", words[0].c_str());
+    std::string command;
+    for (const std::string& word : words) command += word + " ";
+    std::fprintf(stderr, "%sfailed\n", command.c_str());
     std::abort();
   }
 }
@@ -322,6 +324,73 @@ std::string PerPosition(double seconds, int positions) {
 }
 
 }  // namespace
+
+bool HasProgram(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The film in a program stream and in a transport stream, with an audio track, as ffmpeg muxes
+// them: cat, tolva-cli info, and pulldown in place (undone after each round, untimed), against
+// what a copy-based workflow costs at least, one ffmpeg copy of the file.
+void ContainerBench(const Options& options, const std::string& film,
+                    const std::filesystem::path& folder) {
+  if (!HasProgram("ffmpeg")) {
+    std::printf("containers: skipped, ffmpeg is not installed\n");
+    return;
+  }
+  struct Kind {
+    const char* extension;
+    const char* format;
+  };
+  for (const Kind& kind : {Kind{"vob", "vob"}, Kind{"ts", "mpegts"}}) {
+    const std::string file = (folder / (std::string("film.") + kind.extension)).string();
+    const std::string copy = (folder / (std::string("copy.") + kind.extension)).string();
+    // ffmpeg gives the raw stream's pictures their times at 24 fps, and the file an audio track.
+    const std::vector<std::string> mux = {"ffmpeg",    "-y",
+                                          "-fflags",   "+genpts",
+                                          "-r",        "24",
+                                          "-f",        "mpegvideo",
+                                          "-i",        film,
+                                          "-f",        "lavfi",
+                                          "-i",        "sine=frequency=440:sample_rate=48000",
+                                          "-map",      "0:v",
+                                          "-map",      "1:a",
+                                          "-c:v",      "copy",
+                                          "-c:a",      "mp2",
+                                          "-shortest", "-f",
+                                          kind.format, file};
+    RunQuietly(mux);
+    Settle(file);
+    PlainRead(file);
+    const uint64_t bytes = std::filesystem::file_size(file);
+    std::vector<double> cats, infos, pulldowns, copies;
+    std::vector<double> info_ratios, pulldown_ratios, copy_ratios;
+    for (int round = 0; round < options.runs; ++round) {
+      cats.push_back(Seconds([&] { RunQuietly({"cat", file}); }));
+      infos.push_back(Seconds([&] { RunQuietly({options.cli, "info", "--quiet", file}); }));
+      pulldowns.push_back(Seconds([&] {
+        RunQuietly({options.cli, "pulldown", "--quiet", "--to", "30", file});
+      }));
+      RunQuietly({options.cli, "undo", "--quiet", file});
+      copies.push_back(Seconds([&] {
+        RunQuietly({"ffmpeg", "-y", "-i", file, "-c", "copy", copy});
+      }));
+      std::filesystem::remove(copy);
+      info_ratios.push_back(infos.back() / cats.back());
+      pulldown_ratios.push_back(pulldowns.back() / infos.back());
+      copy_ratios.push_back(copies.back() / pulldowns.back());
+    }
+    const std::string name = kind.extension;
+    Print("cat:", Median(cats), Rate(bytes, Median(cats)) + ", " + name);
+    Print("info:", Median(infos), "tolva-cli info of the " + name);
+    Print("pulldown:", Median(pulldowns), "tolva-cli pulldown --to 30 of the " + name);
+    Print("ffmpeg:", Median(copies), "ffmpeg -i IN -c copy OUT of the " + name);
+    std::printf("%s: info/cat ratio %.2f, pulldown/info ratio %.2f, ffmpeg copy/pulldown %.1f\n",
+                name.c_str(), Median(info_ratios), Median(pulldown_ratios), Median(copy_ratios));
+    std::filesystem::remove(file);
+    std::filesystem::remove(file + ".tolva-undo");
+  }
+}
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
@@ -475,6 +544,7 @@ int main(int argc, char** argv) {
   Print("scan:", Median(film_scans), "of the film, " + std::to_string(film_pictures) + " pictures");
   Print("pulldown:", Median(pulldowns),
         "24 to 30 in place, the journal included, on " + film_folder.parent_path().string());
+  ContainerBench(options, film, film_folder);
   std::filesystem::remove_all(film_folder);
 
   Print("writes:", floor, PerPosition(floor, options.positions) + ", bare pwrite, for reference");

@@ -96,6 +96,30 @@ void AddFieldChanges(uint64_t position, uint8_t prefix, uint64_t from, uint64_t 
   }
 }
 
+// The least time by which the stream decodes a picture before the picture `depth` display
+// positions earlier is shown, over the pictures whose packets carry a DTS and whose earlier
+// picture carries a PTS; 0 when none tells, or when one is decoded after that.
+uint64_t DecodingLead(const std::vector<demux::PesTimestamps>& timestamps,
+                      const std::vector<size_t>& owners, const std::vector<size_t>& order,
+                      size_t depth) {
+  std::vector<size_t> position_of_picture(order.size());
+  for (size_t d = 0; d < order.size(); ++d) position_of_picture[order[d]] = d;
+  std::vector<std::optional<uint64_t>> shown_at(order.size());
+  for (size_t k = 0; k < owners.size(); ++k) {
+    shown_at[position_of_picture[owners[k]]] = timestamps[k].pts;
+  }
+  std::optional<uint64_t> lead;
+  for (size_t k = 0; k < owners.size(); ++k) {
+    const demux::PesTimestamps& t = timestamps[k];
+    if (!t.dts || owners[k] < depth) continue;
+    const std::optional<uint64_t> slot = shown_at[owners[k] - depth];
+    if (!slot) continue;
+    if (*slot < *t.dts) return 0;
+    lead = std::min(lead.value_or(UINT64_MAX), *slot - *t.dts);
+  }
+  return lead.value_or(0);
+}
+
 }  // namespace
 
 std::array<uint8_t, 5> EncodeTimestamp(uint8_t prefix, uint64_t ticks) {
@@ -176,16 +200,18 @@ std::vector<ByteChange> PlanTimestamps(const StreamLayout& layout,
            kTimestampModulus;
   };
   // Decoding: coded picture k is decoded when display position k - depth is shown, where depth
-  // is how far coded order runs ahead of display order (1 with B pictures, else 0); before the
-  // first, a frame of two fields a slot.
+  // is how far coded order runs ahead of display order (1 with B pictures, else 0), less the
+  // lead the muxer gave every decoding time (a frame, in I-picture streams ffmpeg makes), kept
+  // in ticks; before the first picture, a frame of two fields a slot.
   size_t depth = 0;
   for (size_t k = 0; k < layout.pictures.size(); ++k) {
     if (shown[k] != kNoPicture && k > shown[k]) depth = std::max(depth, k - shown[k]);
   }
+  const uint64_t lead = DecodingLead(timestamps, owners, order, depth);
   const auto decode = [&](size_t coded) {
-    if (coded >= depth) return present(coded - depth);
-    const uint64_t early = FieldTicks(2 * (depth - coded), *new_rate);
-    return (present(0) + kTimestampModulus - early) % kTimestampModulus;
+    const uint64_t early = lead + (coded >= depth ? 0 : FieldTicks(2 * (depth - coded), *new_rate));
+    return (present(coded >= depth ? coded - depth : 0) + kTimestampModulus - early) %
+           kTimestampModulus;
   };
 
   for (size_t k = 0; k < timestamps.size(); ++k) {

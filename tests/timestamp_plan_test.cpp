@@ -124,6 +124,44 @@ TEST(TheTimestampPlan, putsEachPictureWhereItsFieldsMakeIt) {
             FilmTimes());
 }
 
+TEST(TheTimestampPlan, takesATimestampOnThePacketWherePicturesHeadersBegin) {
+  // Each timestamped packet after the first ends before its picture begins: a muxer put the
+  // time on the packet where the headers before the picture begin, and the picture begins in
+  // the next packet, which has none.
+  Container film = Packed(Film(), FilmTimes());
+  const OperationPlan pulldown = PlanPulldown(film.report, film.layout, To(4));
+  const auto aligned = PlanTimestamps(film.layout, pulldown.changes);
+  auto timestamps = film.layout.container->timestamps();
+  for (size_t k = 1; k < timestamps.size(); ++k) {
+    timestamps[k].stream_position -= 10;
+    timestamps[k].payload_size = 5;
+  }
+  demux::PositionMap map;
+  map.Append(kVideoAt, Film().size());
+  film.layout.container = std::make_shared<const ContainerLayout>(
+      demux::ContainerKind::kProgram, std::move(map), std::move(timestamps));
+  EXPECT_EQ(PlanTimestamps(film.layout, pulldown.changes), aligned);
+}
+
+TEST(TheTimestampPlan, keepsTheLeadADecoderWasGiven) {
+  // I pictures alone, each decoded a frame (3750 ticks at 24) before it is shown.
+  StreamBuilder builder;
+  builder.Sequence(2).Gop();
+  for (int reference = 0; reference < 4; ++reference) {
+    builder.Picture({.temporal_reference = reference});
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> times;
+  for (uint64_t k = 0; k < 4; ++k) times.push_back({kStart + 3750 * k, kStart + 3750 * k - 3750});
+  const Container film = Packed(builder.bytes(), times);
+  const OperationPlan pulldown = PlanPulldown(film.report, film.layout, To(5));
+  // 30 fps: fields of 1500 ticks, 3 2 3 2.
+  const std::vector<std::pair<uint64_t, uint64_t>> expected = {{kStart, kStart - 3750},
+                                                               {kStart + 4500, kStart + 750},
+                                                               {kStart + 7500, kStart + 3750},
+                                                               {kStart + 12000, kStart + 8250}};
+  EXPECT_EQ(Retimed(film.layout, PlanTimestamps(film.layout, pulldown.changes)), expected);
+}
+
 TEST(TheTimestampPlan, changesNothingWhenNoPictureLastsAnotherTime) {
   const Container film = Packed(Film(), FilmTimes());
   const OperationPlan time_codes =
