@@ -16,12 +16,24 @@ void ElementaryOutput::Append(uint64_t file_position, std::span<const uint8_t> b
   map_.Append(file_position, bytes.size());
   while (!bytes.empty()) {
     const size_t take = std::min(bytes.size(), pass_size_ + kOverlap - buffer_.size());
-    const size_t had = buffer_.size();
-    buffer_.resize(had + take);
-    std::memcpy(buffer_.data() + had, bytes.data(), take);
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
     bytes = bytes.subspan(take);
-    if (buffer_.size() == pass_size_ + kOverlap) HandOn(pass_size_, false);
+    if (buffer_.size() == pass_size_ + kOverlap) {
+      HandOn(pass_size_, false);
+    } else if (buffer_.size() >= told_ + kArrivalStep) {
+      TellArrival();
+    }
   }
+}
+
+void ElementaryOutput::TellArrival() {
+  // As the pass is still gathering, its chunk is the whole pass's: a visitor takes no window
+  // from it that the pass it becomes would not hold.
+  told_ = buffer_.size();
+  if (!video_wants_more_) return;
+  const mpeg::Pass part{
+      .start = pass_start_, .bytes = buffer_, .chunk = pass_size_, .is_final = false};
+  video_wants_more_ = video_.Arrived(part);
 }
 
 void ElementaryOutput::Finish() {
@@ -40,6 +52,7 @@ void ElementaryOutput::HandOn(size_t chunk, bool is_final) {
   // The overlap, read again at the start of the next pass.
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(chunk));
   pass_start_ += chunk;
+  told_ = 0;
 }
 
 }  // namespace tolva::demux

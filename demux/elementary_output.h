@@ -25,6 +25,11 @@ class ElementaryOutput {
   const PositionMap& map() const { return map_; }
 
  private:
+  // The stream bytes gathered between two tellings of the visitor, so that it looks at them while
+  // they are still in the processor's cache.
+  static constexpr size_t kArrivalStep = 64 * 1024;
+
+  void TellArrival();
   void HandOn(size_t chunk, bool is_final);
 
   mpeg::PassVisitor& video_;
@@ -34,6 +39,7 @@ class ElementaryOutput {
   // The stream from pass_start_ on; never more than a pass and its overlap.
   std::vector<uint8_t> buffer_;
   uint64_t pass_start_ = 0;
+  size_t told_ = 0;  // bytes of the pass the visitor was told of
 };
 
 }  // namespace tolva::demux

@@ -1,6 +1,9 @@
 // Where each byte of a video elementary stream lies in the file that carries it: the payloads of
 // its packets, one run of file bytes each, in stream order. A structure that packets split has
 // its bytes in two or more runs; each byte still has exactly one file position.
+//
+// A transport stream gives a run every 184 bytes or less, so a run takes 8 bytes: its starts as
+// offsets from those of its block, a block of runs holding the full positions once.
 #pragma once
 
 #include <cstddef>
@@ -29,16 +32,32 @@ class PositionMap {
   size_t Runs() const { return runs_.size(); }
 
  private:
-  struct Run {
+  static constexpr size_t kRunsPerBlock = 256;
+
+  struct Block {
     uint64_t stream_start;
     uint64_t file_start;
+    size_t first_run;
   };
-  // The run holding stream byte `stream_position`.
-  size_t RunAt(uint64_t stream_position) const;
-  uint64_t RunLength(size_t k) const;
+  struct Run {
+    uint32_t stream_offset;  // from its block's stream_start
+    uint32_t file_offset;    // from its block's file_start
+  };
+  struct Place {
+    uint64_t stream_start;
+    uint64_t file_start;
+    uint64_t length;
+  };
 
+  size_t BlockEnd(size_t block) const;
+  Place PlaceOf(size_t block, size_t run) const;
+  // The run holding stream byte `stream_position`.
+  Place RunAt(uint64_t stream_position) const;
+
+  std::vector<Block> blocks_;
   std::vector<Run> runs_;
   uint64_t stream_size_ = 0;
+  uint64_t file_end_ = 0;  // of the last run
 };
 
 }  // namespace tolva::demux

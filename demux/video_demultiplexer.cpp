@@ -23,9 +23,17 @@ class VideoDemultiplexer::Impl {
     }
   }
 
+  // The pass's own bytes (not its overlap, which the next pass holds) as they arrive.
+  bool Arrived(const mpeg::Pass& part) {
+    if (finished_) return false;
+    FeedUpTo(part, std::min(part.chunk, part.bytes.size()));
+    return true;
+  }
+
   bool Visit(const mpeg::Pass& pass) {
     if (finished_) return false;
-    parser_->Feed(pass.start, pass.bytes.first(std::min(pass.chunk, pass.bytes.size())));
+    FeedUpTo(pass, std::min(pass.chunk, pass.bytes.size()));
+    fed_ = 0;
     if (!pass.is_final) return true;
     finished_ = true;
     parser_->Finish();
@@ -44,6 +52,14 @@ class VideoDemultiplexer::Impl {
   DemuxAnomalies anomalies_;
   std::unique_ptr<ContainerParser> parser_;
   bool finished_ = false;
+  size_t fed_ = 0;  // bytes of the pass the parser has had
+
+ private:
+  void FeedUpTo(const mpeg::Pass& pass, size_t end) {
+    if (end <= fed_) return;
+    parser_->Feed(pass.start + fed_, pass.bytes.subspan(fed_, end - fed_));
+    fed_ = end;
+  }
 };
 
 VideoDemultiplexer::VideoDemultiplexer(ContainerKind kind, std::optional<uint16_t> wanted,
@@ -51,6 +67,8 @@ VideoDemultiplexer::VideoDemultiplexer(ContainerKind kind, std::optional<uint16_
     : impl_(std::make_unique<Impl>(kind, wanted, video, pass_size)) {}
 
 VideoDemultiplexer::~VideoDemultiplexer() = default;
+
+bool VideoDemultiplexer::Arrived(const mpeg::Pass& part) { return impl_->Arrived(part); }
 
 bool VideoDemultiplexer::Visit(const mpeg::Pass& pass) { return impl_->Visit(pass); }
 

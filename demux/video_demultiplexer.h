@@ -69,6 +69,9 @@ class VideoDemultiplexer : public mpeg::PassVisitor {
   // hostile rather than its time left out. A video visitor that wants no more passes gets none;
   // the reading goes on to the end for the map, the timestamps and the streams.
   bool Visit(const mpeg::Pass& pass) override;
+  // Takes the file's bytes apart as they arrive, so that they are read while still in the
+  // processor's cache; Visit takes the rest of the pass.
+  bool Arrived(const mpeg::Pass& part) override;
 
   const PositionMap& map() const;
   const std::vector<PesTimestamps>& timestamps() const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demux/container_kind.h"
+#include "demux/position_map.h"
 #include "demux/video_demultiplexer.h"
 #include "mpeg/pass_reader.h"
 #include "platform/errors.h"
@@ -445,6 +446,34 @@ TEST(TheContainerKind, isToldFromTheFirstBytes) {
   }
   EXPECT_STREQ(demux::ContainerKindName(ContainerKind::kTransport192), "transport_192");
   EXPECT_STREQ(demux::StreamTypeName(StreamType::kOtherVideo), "other_video");
+}
+
+// The map against a plain list of every byte's file position: runs that join, more runs than a
+// block holds, and file gaps beyond 4 GiB between runs.
+TEST(ThePositionMap, findsEveryByteBothWays) {
+  demux::PositionMap map;
+  std::vector<uint64_t> file_of;  // by stream position
+  uint64_t at = 100;
+  for (uint64_t run = 0; run < 700; ++run) {
+    const uint64_t length = 1 + run % 5;
+    map.Append(at, length);
+    for (uint64_t i = 0; i < length; ++i) file_of.push_back(at + i);
+    // Every third run continues the one before in the file; one gap of 5 GiB.
+    at += length + (run % 3 == 0 ? 0 : 4) + (run == 400 ? uint64_t{5} << 30 : 0);
+  }
+  ASSERT_EQ(map.StreamSize(), file_of.size());
+  for (uint64_t s = 0; s < file_of.size(); ++s) {
+    ASSERT_EQ(map.FileOf(s), file_of[s]) << s;
+    ASSERT_EQ(map.StreamOf(file_of[s]), s) << s;
+    const bool next_adjacent = s + 1 < file_of.size() && file_of[s + 1] == file_of[s] + 1;
+    EXPECT_EQ(map.Contiguous(s, 2), next_adjacent) << s;
+  }
+  // Bytes between runs, before the first and after the last are no stream byte's.
+  for (uint64_t s = 0; s + 1 < file_of.size(); ++s) {
+    if (file_of[s + 1] > file_of[s] + 1) EXPECT_EQ(map.StreamOf(file_of[s] + 1), std::nullopt);
+  }
+  EXPECT_EQ(map.StreamOf(99), std::nullopt);
+  EXPECT_EQ(map.StreamOf(file_of.back() + 1), std::nullopt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "analysis/stream_reading.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/multiplex_builder.h"
+#include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {
@@ -214,6 +215,26 @@ TEST(TheStreamReport, readsTheVideoInsideAContainer) {
                               [](const demux::ContainerStream& s) { return s.is_edited; }),
                 1);
     }
+  }
+}
+
+// A longer film in a transport stream, read as its bytes arrive: what is found of the video is
+// what its elementary stream alone shows.
+TEST(TheStreamReport, findsInAContainerWhatTheVideoAloneShows) {
+  StreamBuilder builder;
+  builder.Sequence(1).Film(400, 12);
+  const Bytes& es = builder.bytes();
+  ASSERT_GT(es.size(), 100000u);  // several tellings of the bytes that have arrived
+  const StreamReport alone = AnalyseBytes(es);
+  for (const uint64_t chunk : {uint64_t{4096}, kLargeChunk}) {
+    const StreamReport inside = AnalyseBytes(TransportStream(es, 100, false).file, chunk);
+    EXPECT_EQ(inside.pictures, alone.pictures);
+    EXPECT_EQ(inside.gops, alone.gops);
+    EXPECT_EQ(inside.sequence_headers, alone.sequence_headers);
+    EXPECT_EQ(inside.first_time_code, alone.first_time_code);
+    EXPECT_EQ(inside.time_codes_continuous, alone.time_codes_continuous);
+    EXPECT_EQ(inside.cadence, alone.cadence);
+    EXPECT_EQ(inside.plays_at, alone.plays_at);
   }
 }
 
