@@ -17,6 +17,9 @@ std::optional<SequenceHeader> ParseSequenceHeader(std::span<const uint8_t> bytes
   if (bytes.size() >= kSequenceHeaderWithBitRate) {
     header.bit_rate_value = Get(bytes, f::kBitRateValue);
   }
+  if (bytes.size() >= kSequenceHeaderWithVbv) {
+    header.vbv_buffer_size_value = Get(bytes, f::kVbvBufferSizeValue);
+  }
   return header;
 }
 
@@ -28,6 +31,9 @@ void EncodeSequenceHeader(const SequenceHeader& header, std::span<uint8_t> bytes
   Set(bytes, f::kFrameRateCode, static_cast<uint32_t>(header.frame_rate_code));
   if (header.bit_rate_value && bytes.size() >= kSequenceHeaderWithBitRate) {
     Set(bytes, f::kBitRateValue, *header.bit_rate_value);
+  }
+  if (header.vbv_buffer_size_value && bytes.size() >= kSequenceHeaderWithVbv) {
+    Set(bytes, f::kVbvBufferSizeValue, *header.vbv_buffer_size_value);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "mpeg/gop_header.h"
 #include "mpeg/picture_coding_extension.h"
 #include "mpeg/picture_header.h"
+#include "mpeg/sequence_display_extension.h"
 #include "mpeg/sequence_extension.h"
 #include "mpeg/sequence_header.h"
 #include "mpeg/start_code_search.h"
@@ -53,6 +54,50 @@ TEST(TheSequenceHeader, isParsedAndEncodedFieldByField) {
   ASSERT_TRUE(without_bit_rate);
   EXPECT_FALSE(without_bit_rate->bit_rate_value);
   EXPECT_FALSE(ParseSequenceHeader(std::span(bytes).first(7)));
+}
+
+// A whole header of ffmpeg's DVD encode: 9800 kbit/s (24500 units), VBV 112 (224 KiB).
+TEST(TheSequenceHeader, carriesTheVbvBufferSizeAfterTheMarkerBit) {
+  Bytes bytes = {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x01, 0xE0, 0x24, 0x17, 0xED, 0x23, 0x80};
+  auto header = ParseSequenceHeader(bytes);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->bit_rate_value, 24500u);
+  EXPECT_EQ(header->vbv_buffer_size_value, 112u);
+  header->vbv_buffer_size_value = 0x3FF;
+  EncodeSequenceHeader(*header, bytes);
+  EXPECT_EQ(bytes[10] & 0x20, 0x20) << "the marker bit kept";
+  EXPECT_EQ(ParseSequenceHeader(bytes)->vbv_buffer_size_value, 0x3FFu);
+  EXPECT_EQ(ParseSequenceHeader(bytes)->bit_rate_value, 24500u);
+  EXPECT_FALSE(ParseSequenceHeader(std::span(bytes).first(11))->vbv_buffer_size_value);
+}
+
+TEST(TheSequenceDisplayExtension, placesTheDisplaySizeAfterTheColourWhenThereIsOne) {
+  // video_format 2 (NTSC), colour 1/1/1 (BT.709), 720 x 480; then without colour, 704 x 576.
+  const Bytes with = {0x00, 0x00, 0x01, 0xB5, 0x25, 0x01, 0x01, 0x01, 0x0B, 0x42, 0x0F, 0x00};
+  const Bytes without = {0x00, 0x00, 0x01, 0xB5, 0x24, 0x0B, 0x02, 0x12, 0x00};
+  const struct {
+    const Bytes* bytes;
+    SequenceDisplayExtension fields;
+  } cases[] = {
+      {&with, {2, ColourDescription{1, 1, 1}, 720, 480}},
+      {&without, {2, std::nullopt, 704, 576}},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = ParseSequenceDisplayExtension(*c.bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, c.fields);
+    EXPECT_EQ(SequenceDisplayExtensionSize(c.fields.colour.has_value()), c.bytes->size());
+    Bytes encoded = *c.bytes;
+    SequenceDisplayExtension changed = c.fields;
+    changed.display_horizontal_size = 352;
+    EncodeSequenceDisplayExtension(changed, encoded);
+    EXPECT_EQ(ParseSequenceDisplayExtension(encoded)->display_horizontal_size, 352);
+    EXPECT_EQ(ParseSequenceDisplayExtension(encoded)->display_vertical_size,
+              c.fields.display_vertical_size);
+    EncodeSequenceDisplayExtension(c.fields, encoded);
+    EXPECT_EQ(encoded, *c.bytes) << "every other bit, the marker among them, kept";
+    EXPECT_FALSE(ParseSequenceDisplayExtension(std::span(*c.bytes).first(c.bytes->size() - 1)));
+  }
 }
 
 TEST(TheSequenceExtension, carriesProgressiveSequenceBitRateAndTheFrameRateExtension) {
