@@ -18,6 +18,23 @@ constexpr uint8_t kCounterMask = 0x0F;
 // How far the search for a lost sync goes before the bytes behind it are dropped.
 constexpr size_t kWindowKept = 4096;
 constexpr size_t kAdaptationLengthSize = 1;
+// Packets kept before a PMT names their PID: about 3 MiB.
+constexpr size_t kEarlyPacketsKept = 16384;
+
+// Where the payload of `packet` (from its sync byte) begins.
+size_t PayloadAt(uint64_t position, std::span<const uint8_t> packet) {
+  size_t payload_at = kTransportHeaderSize;
+  if (Get(packet, header::kAdaptationField)) {
+    payload_at += kAdaptationLengthSize + Get(packet, header::kAdaptationLength);
+    if (payload_at > kTransportPacketSize) throw AdaptationFieldTooLong(position);
+  }
+  return payload_at;
+}
+
+std::span<const uint8_t> PayloadOf(uint64_t position, std::span<const uint8_t> packet) {
+  return Get(packet, header::kPayload) ? packet.subspan(PayloadAt(position, packet))
+                                       : packet.subspan(0, 0);
+}
 
 bool IsMpegVideo(uint8_t stream_type) {
   return stream_type == kMpeg1VideoType || stream_type == kMpeg2VideoType;
@@ -153,27 +170,18 @@ bool TransportStreamParser::ReadPacket(uint64_t position, std::span<const uint8_
   position += sync_offset_;
   if (Get(packet, header::kSync) != kSyncByte) return false;
   const auto pid = static_cast<uint16_t>(Get(packet, header::kPid));
-  size_t payload_at = kTransportHeaderSize;
-  bool discontinuity = false;
-  if (Get(packet, header::kAdaptationField)) {
-    const size_t length = Get(packet, header::kAdaptationLength);
-    payload_at += kAdaptationLengthSize + length;
-    if (payload_at > kTransportPacketSize) throw AdaptationFieldTooLong(position);
-    discontinuity = length > 0 && Get(packet, header::kDiscontinuity);
-  }
-  const std::span<const uint8_t> payload =
-      Get(packet, header::kPayload) ? packet.subspan(payload_at) : packet.subspan(0, 0);
+  const std::span<const uint8_t> payload = PayloadOf(position, packet);
   CountPacket(pid);
   if (pid == kPatPid) {
     pat_.Feed(Get(packet, header::kPayloadUnitStart), payload,
               [&](auto section) { ReadProgramAssociation(section); });
   } else if (pid == video_) {
-    ReadVideo(position, packet, position + payload_at, payload, discontinuity);
+    ReadVideo(position, packet);
   } else if (is_pmt_[pid]) {
     pmts_[pid].Feed(Get(packet, header::kPayloadUnitStart), payload,
                     [&](auto section) { ReadProgramMap(section); });
   } else if (!video_) {
-    early_bytes_[pid] += payload.size();
+    KeepEarly(pid, position, packet, payload.size());
   }
   return true;
 }
@@ -184,6 +192,32 @@ void TransportStreamParser::CountPacket(uint16_t pid) {
   } else {
     ++early_packets_[pid];
   }
+}
+
+void TransportStreamParser::KeepEarly(uint16_t pid, uint64_t position,
+                                      std::span<const uint8_t> packet, size_t payload_size) {
+  if (kept_.size() < kEarlyPacketsKept) {
+    EarlyPacket& kept = kept_.emplace_back();
+    kept.position = position;
+    std::copy(packet.begin(), packet.end(), kept.bytes.begin());
+  } else if (payload_size > 0) {
+    first_not_kept_.try_emplace(pid, position);
+  }
+}
+
+void TransportStreamParser::ReadKeptVideo() {
+  const std::vector<EarlyPacket> kept = std::move(kept_);
+  kept_.clear();
+  for (const EarlyPacket& packet : kept) {
+    if (Get(packet.bytes, header::kPid) == *video_) ReadVideo(packet.position, packet.bytes);
+  }
+  // A video packet not kept is a gap in the stream, as a lost packet is.
+  if (const auto lost = first_not_kept_.find(*video_); lost != first_not_kept_.end()) {
+    ++target_.anomalies.continuity_breaks;
+    target_.anomalies.first_continuity_break =
+        std::min(target_.anomalies.first_continuity_break.value_or(lost->second), lost->second);
+  }
+  first_not_kept_.clear();
 }
 
 void TransportStreamParser::ReadProgramAssociation(std::span<const uint8_t> section) {
@@ -200,7 +234,7 @@ void TransportStreamParser::ReadProgramMap(std::span<const uint8_t> section) {
     if (IsMpegVideo(entry.stream_type)) {
       video_ = entry.pid;
       stream.is_edited = true;
-      target_.anomalies.skipped_video_bytes += early_bytes_[entry.pid];
+      ReadKeptVideo();
     } else if (target_.wanted) {
       throw WantedStreamNotVideo(entry.pid, std::string(StreamTypeName(type)) + ", stream_type " +
                                                 StreamIdText(entry.stream_type));
@@ -208,10 +242,13 @@ void TransportStreamParser::ReadProgramMap(std::span<const uint8_t> section) {
   }
 }
 
-void TransportStreamParser::ReadVideo(uint64_t position, std::span<const uint8_t> packet,
-                                      uint64_t payload_position, std::span<const uint8_t> payload,
-                                      bool discontinuity) {
+void TransportStreamParser::ReadVideo(uint64_t position, std::span<const uint8_t> packet) {
   if (Get(packet, header::kScrambling) != 0) throw ScrambledVideo(position);
+  const size_t payload_at = PayloadAt(position, packet);
+  const std::span<const uint8_t> payload = PayloadOf(position, packet);
+  const bool discontinuity = Get(packet, header::kAdaptationField) &&
+                             Get(packet, header::kAdaptationLength) > 0 &&
+                             Get(packet, header::kDiscontinuity);
   if (Get(packet, header::kPayload)) {
     const auto counter = static_cast<uint8_t>(Get(packet, header::kContinuityCounter));
     if (!CheckContinuity(position, counter, discontinuity)) return;
@@ -224,7 +261,7 @@ void TransportStreamParser::ReadVideo(uint64_t position, std::span<const uint8_t
     target_.anomalies.skipped_video_bytes += payload.size();
     return;
   }
-  target_.pes.Feed(payload_position, payload);
+  target_.pes.Feed(position + payload_at, payload);
 }
 
 bool TransportStreamParser::CheckContinuity(uint64_t position, uint8_t counter,

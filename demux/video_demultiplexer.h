@@ -45,7 +45,7 @@ struct DemuxAnomalies {
   std::optional<uint64_t> first_continuity_break = std::nullopt;
   std::optional<uint64_t> first_sync_loss = std::nullopt;
   // Video bytes before the first PES packet the demultiplexer could start from (a file cut
-  // inside a packet, a transport stream whose PMT comes after its first video packets).
+  // inside a packet).
   uint64_t skipped_video_bytes = 0;
   bool operator==(const DemuxAnomalies&) const = default;
 };

@@ -249,16 +249,45 @@ TEST(TheDemultiplexer, countsTransportIrregularitiesAndGoesOn) {
               (demux::DemuxAnomalies{.sync_losses = 1, .first_sync_loss = video + kPacket}));
   }
 
-  // Video before the PMT, and the rest of a PES packet whose start is not in the file.
-  TransportWriter early;
-  early.Pes(kVideoPid, PesPacket({.unbounded = true}, Bytes(200, 0x33)));
-  early.Pat();
-  early.Pmt({{0x02, kVideoPid}});
-  early.Packet(kVideoPid, false, Bytes(184, 0x44));
-  early.Pes(kVideoPid, PesPacket({.unbounded = true}, es));
-  demuxed = Demux(early.bytes(), ContainerKind::kTransport);
+  // The rest of a PES packet whose start is not in the file is skipped and counted.
+  TransportWriter cut;
+  cut.Pat();
+  cut.Pmt({{0x02, kVideoPid}});
+  cut.Packet(kVideoPid, false, Bytes(184, 0x44));
+  cut.Pes(kVideoPid, PesPacket({.unbounded = true}, es));
+  demuxed = Demux(cut.bytes(), ContainerKind::kTransport);
   EXPECT_EQ(demuxed->video.Stream(), es);
-  EXPECT_EQ(demuxed->demux->anomalies().skipped_video_bytes, 9 + 200 + 184u);
+  EXPECT_EQ(demuxed->demux->anomalies().skipped_video_bytes, 184u);
+}
+
+// Video packets before the PMT that names them are the video's start, as a player reads them;
+// past the few MiB kept before a PMT, a video packet is a gap in the stream.
+TEST(TheDemultiplexer, readsVideoThatComesBeforeItsPmt) {
+  const Bytes es = Film();
+  const Bytes start(200, 0x33);
+  Bytes whole = start;
+  whole.insert(whole.end(), es.begin(), es.end());
+  for (const size_t others : {size_t{0}, size_t{16384}}) {
+    SCOPED_TRACE(std::to_string(others) + " packets of another stream first");
+    TransportWriter early;
+    early.Pat();
+    for (size_t k = 0; k < others; ++k) early.Packet(kAudioPid, k == 0, Bytes(184, 0x55));
+    const uint64_t video = early.SyncPosition();
+    early.Pes(kVideoPid, PesPacket({.unbounded = true}, start));
+    early.Pmt({{0x02, kVideoPid}, {0x03, kAudioPid}});
+    early.Pes(kVideoPid, PesPacket({.unbounded = true}, es));
+    for (const uint64_t chunk : {uint64_t{1}, mpeg::kChunkSize}) {
+      if (others > 0 && chunk == 1) continue;  // a byte at a time takes long
+      const auto demuxed = Demux(early.bytes(), ContainerKind::kTransport, chunk);
+      if (others == 0) {
+        EXPECT_EQ(demuxed->video.Stream(), whole);
+        EXPECT_EQ(demuxed->demux->anomalies(), demux::DemuxAnomalies{});
+      } else {
+        EXPECT_EQ(demuxed->demux->anomalies().continuity_breaks, 1u);
+        EXPECT_EQ(demuxed->demux->anomalies().first_continuity_break, video);
+      }
+    }
+  }
 }
 
 // The message of the error that demultiplexing `file` raises, the same however the file's

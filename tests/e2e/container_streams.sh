@@ -18,6 +18,8 @@ cd "$work" || exit 1
 #   multiples TICKS: one PTS a line on stdin; those off a multiple of TICKS from the first, repeats
 #   inside ID FILE: a byte in the middle of a PES packet of the stream, halfway into the file
 #   scramble FILE PID: sets the scrambling bits of the PID's middle packet
+#   late_tables IN OUT: IN with its first PAT and PMT moved behind 20 packets of its streams,
+#     the tables between dropped
 cat >check.py <<'EOF'
 import bisect, sys
 
@@ -129,6 +131,13 @@ elif cmd == 'scramble':
     mine = [o for o in range(0, len(b), 188) if (b[o + 1] & 0x1F) << 8 | b[o + 2] == int(args[1], 16)]
     b[mine[len(mine) // 2] + 3] |= 0xC0
     open(args[0], 'wb').write(b)
+elif cmd == 'late_tables':
+    b = open(args[0], 'rb').read()
+    packets = [b[o:o + 188] for o in range(0, len(b), 188)]
+    table = lambda p: ((p[1] & 0x1F) << 8 | p[2]) in (0, 0x1000)
+    head = [p for p in packets[:40] if not table(p)]
+    tables = [p for p in packets[:40] if table(p)][:2]
+    open(args[1], 'wb').write(b''.join(head[:20] + tables + head[20:] + packets[40:]))
 EOF
 checker() { python3 check.py "$@"; }
 
@@ -181,6 +190,7 @@ av 24000/1001 film.ts -f mpegts
 av 24000/1001 film.m2ts -f mpegts -mpegts_m2ts_mode 1
 av 25 system.mpg -c:v mpeg1video -f mpeg
 av 30000/1001 video2997.ts -f mpegts
+checker late_tables film.ts late_pmt.ts
 ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=sample_rate=48000:duration=2" -c:a mp2 -f mp2 tone.mp2
 ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=duration=2" -c:a mp2 -f mpegts audio.ts
 mjpeg 352x240 24000/1001 2 film.m2v
@@ -337,6 +347,22 @@ timecodes_m2ts() {
   expect_eq "tc.m2ts: undo gives the original" yes "$(untouched film.m2ts tc.m2ts)"
 }
 
+# A PMT that comes after the first video packets: those are the video's start all the same.
+late_tables() {
+  local json
+  json=$(tolva info --json late_pmt.ts)
+  expect_eq "late_pmt.ts: pictures as libmpeg2 counts" "$(decoded late_pmt.ts)" "$(jq -r .pictures <<<"$json")"
+  expect_eq "late_pmt.ts: GOPs as libmpeg2 counts" "$(libmpeg2 late_pmt.ts | awk '$2 == "GOP"' | wc -l)" "$(jq -r .gops <<<"$json")"
+  cp late_pmt.ts lp.ts
+  tolva pulldown --quiet --to 29.97 lp.ts
+  expect_eq "lp.ts: pulldown ends well" 0 $?
+  expect_eq "lp.ts: PTS on the 29.97 field grid from the first picture (libmpeg2)" "off=0 order=0" "$(on_grid lp.ts 1501.5)"
+  expect_eq "lp.ts: every picture has its 3:2 repeats (ffprobe)" 24 "$(repeats lp.ts | grep -c '^1$')"
+  changed_as_told late_pmt.ts lp.ts 100 pulldown --to 29.97
+  tolva undo --quiet lp.ts
+  expect_eq "lp.ts: undo gives the original" yes "$(untouched late_pmt.ts lp.ts)"
+}
+
 # Files Tolva cannot edit are refused with nothing written.
 refusals() {
   cp film.ts scrambled.ts
@@ -370,6 +396,7 @@ pulldown_film
 remove_from_dvd
 second_video
 timecodes_m2ts
+late_tables
 refusals
 convert_ps
 finish
