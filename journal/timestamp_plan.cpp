@@ -178,11 +178,12 @@ std::vector<ByteChange> PlanTimestamps(const StreamLayout& layout,
     const uint64_t fields =
         old_before[shown[owners[by_display[i]]]] - old_before[shown[owners[by_display[i - 1]]]];
     const uint64_t expected = FieldTicks(fields, *old_rate);
-    if (b.pts <= a.pts) {
+    // Across the wrap at 2^33 a later PTS is the smaller number.
+    const uint64_t found = (b.pts + kTimestampModulus - a.pts) % kTimestampModulus;
+    if (found == 0 || found >= kTimestampModulus / 2) {
       throw Refusal(N_("位置 %d のPTSは表示順で前のピクチャのPTSより後ではありません"),
                     b.packet_position);
     }
-    const uint64_t found = b.pts - a.pts;
     if (found + tolerance < expected || found > expected + tolerance) {
       throw Refusal(N_("位置 %d のPTSは前のピクチャから、そのあいだに表示されるフィールドの時間"
                        "だけ進んでいません"),

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "analysis/picture_timestamps.h"
 #include "analysis/stream_report.h"
 #include "journal/pulldown_plan.h"
 #include "journal/timestamp_plan.h"
@@ -160,6 +161,24 @@ TEST(TheTimestampPlan, keepsTheLeadADecoderWasGiven) {
                                                                {kStart + 7500, kStart + 3750},
                                                                {kStart + 12000, kStart + 8250}};
   EXPECT_EQ(Retimed(film.layout, PlanTimestamps(film.layout, pulldown.changes)), expected);
+}
+
+// A wrap at 2^33 between two pictures is no jump: the times move as they would without it,
+// wrapped the same.
+TEST(TheTimestampPlan, carriesTheTimesAcrossTheWrap) {
+  const uint64_t shift = kTimestampModulus - kStart - 8000;  // the third picture shown wraps
+  const auto wrapped = [&](std::vector<std::pair<uint64_t, uint64_t>> times) {
+    for (auto& [pts, dts] : times) {
+      pts = (pts + shift) % kTimestampModulus;
+      dts = (dts + shift) % kTimestampModulus;
+    }
+    return times;
+  };
+  const Container plain = Packed(Film(), FilmTimes());
+  const Container film = Packed(Film(), wrapped(FilmTimes()));
+  const OperationPlan pulldown = PlanPulldown(film.report, film.layout, To(4));
+  EXPECT_EQ(Retimed(film.layout, PlanTimestamps(film.layout, pulldown.changes)),
+            wrapped(Retimed(plain.layout, PlanTimestamps(plain.layout, pulldown.changes))));
 }
 
 TEST(TheTimestampPlan, changesNothingWhenNoPictureLastsAnotherTime) {

@@ -190,6 +190,8 @@ av 24000/1001 film.ts -f mpegts
 av 24000/1001 film.m2ts -f mpegts -mpegts_m2ts_mode 1
 av 25 system.mpg -c:v mpeg1video -f mpeg
 av 30000/1001 video2997.ts -f mpegts
+# PTS from 2^33 - 109,592: they wrap to 0 about 1.2 s in.
+av 24000/1001 wrap.vob -output_ts_offset 95442.5 -f vob
 checker late_tables film.ts late_pmt.ts
 ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=sample_rate=48000:duration=2" -c:a mp2 -f mp2 tone.mp2
 ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=duration=2" -c:a mp2 -f mpegts audio.ts
@@ -347,6 +349,21 @@ timecodes_m2ts() {
   expect_eq "tc.m2ts: undo gives the original" yes "$(untouched film.m2ts tc.m2ts)"
 }
 
+# A wrap of the PTS at 2^33 is no jump: the PTS move across it onto the field grid.
+wrap() {
+  cp wrap.vob w.vob
+  tolva pulldown --quiet --to 29.97 w.vob
+  expect_eq "w.vob: pulldown across the wrap ends well" 0 $?
+  expect_eq "w.vob: the PTS wrap (ffprobe)" yes \
+    "$(probe -select_streams v:0 -show_entries packet=pts w.vob | awk '$1 < 0 {n = 1} $1 > 0 && n {p = 1} END {print p ? "yes" : "no"}')"
+  expect_eq "w.vob: PTS multiples of a field across the wrap (ffprobe)" "off=0 repeats=0" "$(pts_multiples w.vob 1501.5)"
+  expect_eq "w.vob: 3:2 repeats (ffprobe)" 24 "$(repeats w.vob | grep -c '^1$')"
+  expect_eq "w.vob: no DTS after its PTS" 0 "$(dts_after_pts w.vob)"
+  changed_as_told wrap.vob w.vob e0 pulldown --to 29.97
+  tolva undo --quiet w.vob
+  expect_eq "w.vob: undo gives the original" yes "$(untouched wrap.vob w.vob)"
+}
+
 # A PMT that comes after the first video packets: those are the video's start all the same.
 late_tables() {
   local json
@@ -396,6 +413,7 @@ pulldown_film
 remove_from_dvd
 second_video
 timecodes_m2ts
+wrap
 late_tables
 refusals
 convert_ps
