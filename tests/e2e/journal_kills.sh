@@ -2,7 +2,8 @@
 # Kills tolva-cli with SIGKILL in the middle of pulldown (about 190,000 bytes to write) and in
 # the middle of its undo, at several points, and checks that the file is then never left as a
 # mix that cannot be mended: undo gives the original back byte for byte, and the same command
-# run again gives the finished change.
+# run again gives the finished change. The same on the video in a program stream (muxed by
+# mplex, PTS on some packets) and in a transport stream (by ffmpeg), whose PTS and DTS move too.
 # Usage: journal_kills.sh TOLVA_CLI
 set -uo pipefail
 TOLVA_CLI=$(realpath "$1")
@@ -16,15 +17,6 @@ cp piece.m2v all.m2v
 for _ in $(seq 8); do cat all.m2v all.m2v >twice.m2v && mv twice.m2v all.m2v; done  # 256 copies
 cat all.m2v all.m2v >original.m2v
 rm all.m2v piece.m2v
-
-video=film.m2v
-journal=$video.tolva-undo
-cp original.m2v "$video"
-"$TOLVA_CLI" pulldown --quiet --to 29.97 "$video" || fail "pulldown without a kill"
-cp "$video" finished.m2v
-cp "$journal" finished.journal
-changed=$(grep -c '^change ' finished.journal)
-echo "bytes a pulldown changes: $changed"
 
 # kill_during DELAY COMMAND...: runs tolva-cli, kills it DELAY seconds after the journal has
 # grown (the record is on the disk just before the first byte of the video changes).
@@ -43,47 +35,70 @@ kill_during() {
   wait "$pid" 2>/dev/null
 }
 
-# A loaded machine (sanitizers, tests in parallel) can let every kill of a round fall before or
-# after the writes: up to three rounds, until one falls inside.
-interrupted=0
-for round in 1 2 3; do
-for delay in 0 0.01 0.02 0.05 0.1 0.2; do
-  for then in undo again; do
-    what="pulldown killed $delay s in, then $then"
-    cp original.m2v "$video"
-    rm -f "$journal"
-    kill_during "$delay" pulldown --quiet --to 29.97 "$video"
-    differing=$(cmp -l original.m2v "$video" | wc -l)
-    if [ "$differing" -gt 0 ] && [ "$differing" -lt "$changed" ]; then interrupted=$((interrupted + 1)); fi
-    if [ "$then" = undo ]; then
-      "$TOLVA_CLI" undo --quiet "$video" 2>/dev/null
-      expect_eq "$what ($differing bytes had changed): the original" "" "$(cmp original.m2v "$video")"
-    else
-      # Finished before the kill, the pulldown is refused this time (its fields repeat already).
-      "$TOLVA_CLI" pulldown --quiet --to 29.97 "$video" 2>/dev/null
-      expect_eq "$what ($differing bytes had changed): finished" "" "$(cmp finished.m2v "$video")"
-    fi
-  done
-done
-[ "$interrupted" -gt 0 ] && break
-echo "round $round: no kill fell inside the writes; again"
-done
-checks=$((checks + 1))
-[ "$interrupted" -gt 0 ] || fail "no kill fell inside the writes of the pulldown"
-echo "kills inside the pulldown's writes: $interrupted"
+# kills ORIGINAL VIDEO: pulldown of a copy of ORIGINAL named VIDEO killed, then undone or run
+# again; its undo killed, then run again.
+kills() {
+  local original=$1 changed interrupted differing what
+  video=$2
+  journal=$video.tolva-undo
+  cp "$original" "$video"
+  rm -f "$journal"
+  "$TOLVA_CLI" pulldown --quiet --to 29.97 "$video" || fail "$video: pulldown without a kill"
+  cp "$video" finished
+  cp "$journal" finished.journal
+  changed=$(grep -c '^change ' finished.journal)
+  echo "$video: bytes a pulldown changes: $changed"
 
-interrupted=0
-for delay in 0 0.01 0.05 0.1; do
-  what="undo killed $delay s in, then undo again"
-  cp finished.m2v "$video"
-  cp finished.journal "$journal"
-  kill_during "$delay" undo --quiet "$video"
-  differing=$(cmp -l original.m2v "$video" | wc -l)
-  if [ "$differing" -gt 0 ] && [ "$differing" -lt "$changed" ]; then interrupted=$((interrupted + 1)); fi
-  "$TOLVA_CLI" undo --quiet "$video" 2>/dev/null
-  expect_eq "$what: the original" "" "$(cmp original.m2v "$video")"
-  expect_eq "$what: no journal left" no "$([ -e "$journal" ] && echo yes || echo no)"
-done
-echo "kills inside the undo's writes: $interrupted"
+  # A loaded machine (sanitizers, tests in parallel) can let every kill of a round fall before
+  # or after the writes: up to three rounds, until one falls inside.
+  interrupted=0
+  for round in 1 2 3; do
+    for delay in 0 0.01 0.02 0.05 0.1 0.2; do
+      for then in undo again; do
+        what="$video: pulldown killed $delay s in, then $then"
+        cp "$original" "$video"
+        rm -f "$journal"
+        kill_during "$delay" pulldown --quiet --to 29.97 "$video"
+        differing=$(cmp -l "$original" "$video" | wc -l)
+        if [ "$differing" -gt 0 ] && [ "$differing" -lt "$changed" ]; then interrupted=$((interrupted + 1)); fi
+        if [ "$then" = undo ]; then
+          "$TOLVA_CLI" undo --quiet "$video" 2>/dev/null
+          expect_eq "$what ($differing bytes had changed): the original" "" "$(cmp "$original" "$video")"
+        else
+          # Finished before the kill, the pulldown is refused this time (its fields repeat already).
+          "$TOLVA_CLI" pulldown --quiet --to 29.97 "$video" 2>/dev/null
+          expect_eq "$what ($differing bytes had changed): finished" "" "$(cmp finished "$video")"
+        fi
+      done
+    done
+    [ "$interrupted" -gt 0 ] && break
+    echo "round $round: no kill fell inside the writes; again"
+  done
+  checks=$((checks + 1))
+  [ "$interrupted" -gt 0 ] || fail "$video: no kill fell inside the writes of the pulldown"
+  echo "$video: kills inside the pulldown's writes: $interrupted"
+
+  interrupted=0
+  for delay in 0 0.01 0.05 0.1; do
+    what="$video: undo killed $delay s in, then undo again"
+    cp finished "$video"
+    cp finished.journal "$journal"
+    kill_during "$delay" undo --quiet "$video"
+    differing=$(cmp -l "$original" "$video" | wc -l)
+    if [ "$differing" -gt 0 ] && [ "$differing" -lt "$changed" ]; then interrupted=$((interrupted + 1)); fi
+    "$TOLVA_CLI" undo --quiet "$video" 2>/dev/null
+    expect_eq "$what: the original" "" "$(cmp "$original" "$video")"
+    expect_eq "$what: no journal left" no "$([ -e "$journal" ] && echo yes || echo no)"
+  done
+  echo "$video: kills inside the undo's writes: $interrupted"
+}
+
+kills original.m2v film.m2v
+# The same film muxed: 123,000 pictures in each.
+mplex -v 0 -f 3 -V -r 3000 -o original.mpg original.m2v
+ffmpeg -v error -fflags +genpts -framerate 24000/1001 -f mpegvideo -i original.m2v -c copy \
+  -f mpegts original.ts
+kills original.mpg film.mpg
+kills original.ts film.ts
 
 finish
