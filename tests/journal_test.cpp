@@ -10,6 +10,7 @@
 #include "conversion/change_frame_rate.h"
 #include "conversion/restore.h"
 #include "journal/journaled_operation.h"
+#include "journal/journaled_request.h"
 #include "journal/pulldown_plan.h"
 #include "journal/undo_journal.h"
 #include "journal/video_fingerprint.h"
@@ -17,6 +18,7 @@
 #include "platform/power_cut.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/fake_main_window.h"
+#include "tests/support/multiplex_builder.h"
 #include "tests/support/scoped_faults.h"
 #include "tests/support/stream_builder.h"
 #include "tests/support/system_codes.h"
@@ -760,11 +762,10 @@ void CutAtEveryEvent(Film& film, const Bytes& video, const std::optional<std::st
   }
 }
 
-TEST(APowerCut, neverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
-  Film film;
+// The operations and undos, each cut at every event; the finished pulldown.
+Bytes CutEveryOperation(Film& film, const std::function<void(FakeHost&)>& pulldown,
+                        const std::function<void(FakeHost&)>& timecodes) {
   FakeHost form;
-  const auto pulldown = [&](FakeHost& f) { Pulldown(f, film.path); };
-  const auto timecodes = [&](FakeHost& f) { TimeCodesFromTenMinutes(f, film.path); };
   const auto undo = [&](FakeHost& f) { UndoOperations(f, film.path, false); };
   const auto undo_all = [&](FakeHost& f) { UndoOperations(f, film.path, true); };
 
@@ -793,6 +794,87 @@ TEST(APowerCut, neverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
                   "undo, then undo again");
   CutAtEveryEvent(film, retimed, retimed_journal, undo_all, undo_all, {film.original},
                   "undo --all, then again");
+  return pulled;
+}
+
+TEST(APowerCut, neverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
+  Film film;
+  CutEveryOperation(
+      film, [&](FakeHost& f) { Pulldown(f, film.path); },
+      [&](FakeHost& f) { TimeCodesFromTenMinutes(f, film.path); });
+}
+
+// The film in a program or a transport stream, a PES packet a picture (its I and P pictures
+// are shown as coded: a PTS alone), each PTS on the 23.976 frame grid; and the PTS positions.
+struct Muxed {
+  Bytes file;
+  std::vector<uint64_t> pts_positions;
+};
+
+Muxed Mux(const Bytes& es, bool transport) {
+  std::vector<size_t> starts{0};
+  for (size_t i = 4; i + 3 < es.size(); ++i) {
+    if (es[i] == 0 && es[i + 1] == 0 && es[i + 2] == 1 && es[i + 3] == 0) starts.push_back(i);
+  }
+  starts.erase(starts.begin() + 1);  // the first picture goes with the headers before it
+  starts.push_back(es.size());
+  Muxed out;
+  TransportWriter writer;
+  if (transport) {
+    writer.Pat();
+    writer.Pmt({{0x02, kVideoPid}});
+  }
+  for (size_t k = 0; k + 1 < starts.size(); ++k) {
+    const PesFields fields{.pts = 900000 + (k * 3753750 + 500) / 1000};
+    const Bytes pes =
+        PesPacket(fields, std::span(es).subspan(starts[k], starts[k + 1] - starts[k]));
+    if (transport) {
+      out.pts_positions.push_back(writer.Pes(kVideoPid, pes)[PtsOffset(fields)]);
+      continue;
+    }
+    const Bytes pack = PackHeader(false);
+    out.file.insert(out.file.end(), pack.begin(), pack.end());
+    if (k == 0) {
+      const Bytes system = SystemHeader();
+      out.file.insert(out.file.end(), system.begin(), system.end());
+    }
+    out.pts_positions.push_back(out.file.size() + PtsOffset(fields));
+    out.file.insert(out.file.end(), pes.begin(), pes.end());
+  }
+  if (transport) return {writer.bytes(), out.pts_positions};
+  out.file.insert(out.file.end(), std::begin(kProgramEnd), std::end(kProgramEnd));
+  return out;
+}
+
+// The same cuts on the video of a program and a transport stream, where pulldown moves every PTS
+// as well.
+TEST(APowerCut, inAContainerNeverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
+  for (const bool transport : {false, true}) {
+    SCOPED_TRACE(transport ? "transport stream" : "program stream");
+    Film film;
+    const Muxed muxed = Mux(film.original, transport);
+    film.path = film.dir.File(transport ? "film.ts" : "film.vob");
+    film.original = muxed.file;
+    JournaledRequest pulldown_request;
+    pulldown_request.to_code = 4;
+    JournaledRequest timecodes_request;
+    timecodes_request.kind = JournaledKind::kTimeCodes;
+    timecodes_request.time_codes = {DropFrame::kAuto, mpeg::TimeCode{false, 0, 10, 0, 0}};
+    const Bytes pulled = CutEveryOperation(
+        film,
+        [&](FakeHost& f) {
+          RunJournaledOperation(f, film.path, OperationText(pulldown_request),
+                                PlannerOf(pulldown_request));
+        },
+        [&](FakeHost& f) {
+          RunJournaledOperation(f, film.path, OperationText(timecodes_request),
+                                PlannerOf(timecodes_request));
+        });
+    // The PTS of the second picture moved: the 3 fields before it take longer than 2.
+    const uint64_t second = muxed.pts_positions[1];
+    EXPECT_NE(Bytes(pulled.begin() + second, pulled.begin() + second + 5),
+              Bytes(film.original.begin() + second, film.original.begin() + second + 5));
+  }
 }
 
 }  // namespace
