@@ -189,6 +189,20 @@ std::vector<ByteChange> PlanTimestamps(const StreamLayout& layout,
                        "だけ進んでいません"),
                     b.packet_position);
     }
+    // And from the first: timestamps that run at another rate than the headers declare (as
+    // after convert) would be retimed into another speed than the audio's. A muxer that rounds
+    // each frame's time drifts by less than 1/10000.
+    const uint64_t since_first = FieldTicks(
+        old_before[shown[owners[by_display[i]]]] - old_before[shown[owners[by_display[0]]]],
+        *old_rate);
+    const uint64_t found_since_first =
+        (b.pts + kTimestampModulus - timestamps[by_display[0]].pts) % kTimestampModulus;
+    const uint64_t drift = tolerance + since_first / 10000;
+    if (found_since_first + drift < since_first || found_since_first > since_first + drift) {
+      throw Refusal(N_("位置 %d のPTSは最初のピクチャから、宣言されたフレームレートで表示される時間"
+                       "だけ進んでいません (タイムスタンプのレートがヘッダと違います)"),
+                    b.packet_position);
+    }
   }
 
   // Presentation: the first timestamped picture keeps its time.

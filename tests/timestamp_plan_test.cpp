@@ -212,6 +212,15 @@ TEST(TheTimestampPlan, refusesTimestampsItCannotPlaceConsistently) {
   auto gap = times;
   for (size_t k = 4; k < gap.size(); ++k) gap[k].first += 90000;  // a second missing
   refused(gap, true, 4, "a gap");
+  // Timestamps of 25 fps under headers of 23.976: each step within half a field, their sum not
+  // once the seventh picture is shown.
+  const int64_t shown_frame[] = {0, 3, 1, 2, 4, 7, 5, 6};
+  std::vector<std::pair<uint64_t, uint64_t>> fast;
+  for (int64_t k = 0; k < 8; ++k) {
+    fast.push_back(
+        {kStart + 3600 * shown_frame[k], static_cast<uint64_t>(kStart + 3600 * (k - 1))});
+  }
+  refused(fast, true, 5, "another rate than the headers'");
   // Without DTS fields the reference pictures cannot be decoded ahead of their showing.
   refused(times, false, 0, "no DTS field");
 }

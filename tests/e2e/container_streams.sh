@@ -402,6 +402,12 @@ convert_ps() {
   expect_eq "c.vob: every sequence header says 25 (libmpeg2)" 25 \
     "$(libmpeg2 c.vob | awk '$2 ~ /^SEQUENCE/ {for (i = 3; i < NF; i++) if ($i == "fps") print $(i + 1)}' | sort -u | tr '\n' ' ' | sed 's/ $//')"
   expect_eq "c.vob: only the video's payload changed" "clock=0 other=0" "$(checker changes film.vob c.vob e0)"
+  # Its timestamps still run at 23.976: pulldown from the 25 declared would speed the video up
+  # against the audio.
+  cp c.vob converted.vob
+  tolva pulldown --to 29.97 c.vob >/dev/null 2>&1
+  expect_eq "c.vob: pulldown of 25 under timestamps of 23.976 refused" 1 $?
+  expect_eq "c.vob: untouched by the refused pulldown" yes "$(untouched converted.vob c.vob)"
   tolva restore --quiet c.vob
   expect_eq "c.vob: restore ends well" 0 $?
   expect_eq "c.vob: restore gives the original" yes "$(untouched film.vob c.vob)"
