@@ -806,12 +806,13 @@ TEST(APowerCut, neverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
 
 // The film in a program or a transport stream, a PES packet a picture (its I and P pictures
 // are shown as coded: a PTS alone), each PTS on the 23.976 frame grid; and the PTS positions.
+// In a transport stream the first packet of each PES packet holds `first` bytes of it at most.
 struct Muxed {
   Bytes file;
   std::vector<uint64_t> pts_positions;
 };
 
-Muxed Mux(const Bytes& es, bool transport) {
+Muxed Mux(const Bytes& es, bool transport, size_t first = 184) {
   std::vector<size_t> starts{0};
   for (size_t i = 4; i + 3 < es.size(); ++i) {
     if (es[i] == 0 && es[i + 1] == 0 && es[i + 2] == 1 && es[i + 3] == 0) starts.push_back(i);
@@ -829,7 +830,7 @@ Muxed Mux(const Bytes& es, bool transport) {
     const Bytes pes =
         PesPacket(fields, std::span(es).subspan(starts[k], starts[k + 1] - starts[k]));
     if (transport) {
-      out.pts_positions.push_back(writer.Pes(kVideoPid, pes)[PtsOffset(fields)]);
+      out.pts_positions.push_back(writer.Pes(kVideoPid, pes, first)[PtsOffset(fields)]);
       continue;
     }
     const Bytes pack = PackHeader(false);
@@ -844,6 +845,32 @@ Muxed Mux(const Bytes& es, bool transport) {
   if (transport) return {writer.bytes(), out.pts_positions};
   out.file.insert(out.file.end(), std::begin(kProgramEnd), std::end(kProgramEnd));
   return out;
+}
+
+// A PTS that a transport packet's end splits cannot be written in place: pulldown is refused
+// with nothing written, while time codes, which keep the timestamps, are changed.
+TEST(AJournaledOperation, refusesToMoveATimestampThatTwoTransportPacketsHold) {
+  Film film;
+  film.path = film.dir.File("film.ts");
+  film.original = Mux(film.original, true, 11).file;
+  film.Reset(film.original);
+  FakeHost form;
+  JournaledRequest pulldown;
+  pulldown.to_code = 4;
+  try {
+    RunJournaledOperation(form, film.path, OperationText(pulldown), PlannerOf(pulldown));
+    ADD_FAILURE() << "pulldown not refused";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("分かれて"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFile(film.path), film.original);
+  EXPECT_FALSE(std::filesystem::exists(UndoJournal::PathFor(film.path)));
+  JournaledRequest timecodes;
+  timecodes.kind = JournaledKind::kTimeCodes;
+  timecodes.time_codes = {DropFrame::kAuto, mpeg::TimeCode{false, 1, 0, 0, 0}};
+  EXPECT_EQ(RunJournaledOperation(form, film.path, OperationText(timecodes), PlannerOf(timecodes)),
+            JournaledEnd::kDone);
+  EXPECT_NE(ReadFile(film.path), film.original);
 }
 
 // The same cuts on the video of a program and a transport stream, where pulldown moves every PTS
