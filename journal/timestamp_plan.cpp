@@ -114,8 +114,10 @@ uint64_t DecodingLead(const std::vector<demux::PesTimestamps>& timestamps,
     if (!t.dts || owners[k] < depth) continue;
     const std::optional<uint64_t> slot = shown_at[owners[k] - depth];
     if (!slot) continue;
-    if (*slot < *t.dts) return 0;
-    lead = std::min(lead.value_or(UINT64_MAX), *slot - *t.dts);
+    // Across the wrap at 2^33 the later time is the smaller number.
+    const uint64_t ahead = (*slot + kTimestampModulus - *t.dts) % kTimestampModulus;
+    if (ahead >= kTimestampModulus / 2) return 0;
+    lead = std::min(lead.value_or(UINT64_MAX), ahead);
   }
   return lead.value_or(0);
 }

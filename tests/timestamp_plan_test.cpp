@@ -144,16 +144,24 @@ TEST(TheTimestampPlan, takesATimestampOnThePacketWherePicturesHeadersBegin) {
   EXPECT_EQ(PlanTimestamps(film.layout, pulldown.changes), aligned);
 }
 
-TEST(TheTimestampPlan, keepsTheLeadADecoderWasGiven) {
-  // I pictures alone, each decoded a frame (3750 ticks at 24) before it is shown.
+// I pictures alone, each decoded a frame (3750 ticks at 24) before it is shown.
+Bytes IntraFilm() {
   StreamBuilder builder;
   builder.Sequence(2).Gop();
   for (int reference = 0; reference < 4; ++reference) {
     builder.Picture({.temporal_reference = reference});
   }
+  return builder.bytes();
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> IntraTimes() {
   std::vector<std::pair<uint64_t, uint64_t>> times;
   for (uint64_t k = 0; k < 4; ++k) times.push_back({kStart + 3750 * k, kStart + 3750 * k - 3750});
-  const Container film = Packed(builder.bytes(), times);
+  return times;
+}
+
+TEST(TheTimestampPlan, keepsTheLeadADecoderWasGiven) {
+  const Container film = Packed(IntraFilm(), IntraTimes());
   const OperationPlan pulldown = PlanPulldown(film.report, film.layout, To(5));
   // 30 fps: fields of 1500 ticks, 3 2 3 2.
   const std::vector<std::pair<uint64_t, uint64_t>> expected = {{kStart, kStart - 3750},
@@ -166,19 +174,33 @@ TEST(TheTimestampPlan, keepsTheLeadADecoderWasGiven) {
 // A wrap at 2^33 between two pictures is no jump: the times move as they would without it,
 // wrapped the same.
 TEST(TheTimestampPlan, carriesTheTimesAcrossTheWrap) {
-  const uint64_t shift = kTimestampModulus - kStart - 8000;  // the third picture shown wraps
-  const auto wrapped = [&](std::vector<std::pair<uint64_t, uint64_t>> times) {
-    for (auto& [pts, dts] : times) {
-      pts = (pts + shift) % kTimestampModulus;
-      dts = (dts + shift) % kTimestampModulus;
-    }
-    return times;
+  struct Case {
+    const char* what;
+    Bytes stream;
+    std::vector<std::pair<uint64_t, uint64_t>> times;
+    int to;
   };
-  const Container plain = Packed(Film(), FilmTimes());
-  const Container film = Packed(Film(), wrapped(FilmTimes()));
-  const OperationPlan pulldown = PlanPulldown(film.report, film.layout, To(4));
-  EXPECT_EQ(Retimed(film.layout, PlanTimestamps(film.layout, pulldown.changes)),
-            wrapped(Retimed(plain.layout, PlanTimestamps(plain.layout, pulldown.changes))));
+  const Case cases[] = {{"film with B pictures", Film(), FilmTimes(), 4},
+                        {"I pictures decoded a frame ahead", IntraFilm(), IntraTimes(), 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const uint64_t before_wrap : {uint64_t{8000}, uint64_t{2000}}) {
+      SCOPED_TRACE(before_wrap);
+      const uint64_t shift = kTimestampModulus - kStart - before_wrap;
+      const auto wrapped = [&](std::vector<std::pair<uint64_t, uint64_t>> times) {
+        for (auto& [pts, dts] : times) {
+          pts = (pts + shift) % kTimestampModulus;
+          dts = (dts + shift) % kTimestampModulus;
+        }
+        return times;
+      };
+      const Container plain = Packed(c.stream, c.times);
+      const Container film = Packed(c.stream, wrapped(c.times));
+      const OperationPlan pulldown = PlanPulldown(film.report, film.layout, To(c.to));
+      EXPECT_EQ(Retimed(film.layout, PlanTimestamps(film.layout, pulldown.changes)),
+                wrapped(Retimed(plain.layout, PlanTimestamps(plain.layout, pulldown.changes))));
+    }
+  }
 }
 
 TEST(TheTimestampPlan, changesNothingWhenNoPictureLastsAnotherTime) {
