@@ -18,6 +18,8 @@ cd "$work" || exit 1
 #   multiples TICKS: one PTS a line on stdin; those off a multiple of TICKS from the first, repeats
 #   inside ID FILE: a byte in the middle of a PES packet of the stream, halfway into the file
 #   scramble FILE PID: sets the scrambling bits of the PID's middle packet
+#   crashed ORIG JOURNAL OUT: what a crash can leave: ORIG with every other change of the journal's
+#     newest record written, and beside it the journal without its applied mark
 #   late_tables IN OUT: IN with its first PAT and PMT moved behind 20 packets of its streams,
 #     the tables between dropped
 cat >check.py <<'EOF'
@@ -131,6 +133,14 @@ elif cmd == 'scramble':
     mine = [o for o in range(0, len(b), 188) if (b[o + 1] & 0x1F) << 8 | b[o + 2] == int(args[1], 16)]
     b[mine[len(mine) // 2] + 3] |= 0xC0
     open(args[0], 'wb').write(b)
+elif cmd == 'crashed':
+    lines = open(args[1]).read().splitlines()
+    lines = lines[:-1] if lines[-1] == 'applied' else lines
+    b = bytearray(open(args[0], 'rb').read())
+    for w in [l.split() for l in lines if l.startswith('change ')][::2]:
+        b[int(w[1])] = int(w[3], 16)
+    open(args[2], 'wb').write(b)
+    open(args[2] + '.tolva-undo', 'w').write('\n'.join(lines) + '\n')
 elif cmd == 'late_tables':
     b = open(args[0], 'rb').read()
     packets = [b[o:o + 188] for o in range(0, len(b), 188)]
@@ -330,8 +340,25 @@ second_video() {
     "$(diff <(packets two_videos.vob v:0) <(packets two.vob v:0) | grep -c '^>')"
   expect_eq "two.vob: nothing outside the second video changed" "clock=0 other=0" \
     "$(checker changes two_videos.vob two.vob e1)"
+  checker crashed two_videos.vob two.vob.tolva-undo crashed.vob
   tolva undo --all --quiet two.vob
   expect_eq "two.vob: undo --all gives the original" yes "$(untouched two_videos.vob two.vob)"
+
+  # Cut short, the pulldown of 0xe1 is checked against that stream and rolled back by undo, or
+  # finished by a pulldown of the first video before it runs.
+  cp crashed.vob.tolva-undo crashed.journal
+  tolva undo --quiet crashed.vob
+  expect_eq "crashed.vob: undo gives the original" yes "$(untouched two_videos.vob crashed.vob)"
+  checker crashed two_videos.vob crashed.journal crashed.vob
+  tolva pulldown --quiet --to 29.97 crashed.vob
+  expect_eq "crashed.vob: pulldown of 0xe0 ends well" 0 $?
+  expect_eq "crashed.vob: the second video finished first (the journal newest first)" \
+    "pulldown --to 29.97 / pulldown --to 29.97 --stream 0xe1" \
+    "$(tolva info --json crashed.vob | jq -r '.undo_journal | join(" / ")')"
+  expect_eq "crashed.vob: both videos on the 29.97 grid (libmpeg2)" "off=0 order=0/off=0 order=0" \
+    "$(on_grid crashed.vob 1501.5 0xe0)/$(on_grid crashed.vob 1501.5 0xe1)"
+  tolva undo --all --quiet crashed.vob
+  expect_eq "crashed.vob: undo --all gives the original" yes "$(untouched two_videos.vob crashed.vob)"
 }
 
 # Time codes in a .m2ts: the GOPs renumbered, the timestamps kept.
