@@ -85,6 +85,12 @@ void LayoutCollector::Take(uint64_t position, std::span<const uint8_t> bytes) {
         } else {
           ++layout_.cut_structures;
         }
+      } else if (mpeg::StartsWithExtension(rest, mpeg::kSequenceDisplayExtensionId)) {
+        if (const auto extension = mpeg::ParseSequenceDisplayExtension(rest)) {
+          layout_.sequence_displays.push_back({StoredBytes::Of(position, rest), *extension});
+        } else {
+          ++layout_.cut_structures;
+        }
       } else if (mpeg::StartsWithExtension(rest, mpeg::kPictureCodingExtensionId)) {
         const auto extension = mpeg::ParsePictureCodingExtension(rest);
         if (!extension) {

@@ -17,6 +17,7 @@
 #include "mpeg/gop_header.h"
 #include "mpeg/picture_coding_extension.h"
 #include "mpeg/picture_header.h"
+#include "mpeg/sequence_display_extension.h"
 #include "mpeg/sequence_extension.h"
 #include "mpeg/sequence_header.h"
 #include "operation/byte_change.h"
@@ -53,6 +54,11 @@ struct LayoutSequenceExtension {
   mpeg::SequenceExtension extension;
 };
 
+struct LayoutSequenceDisplay {
+  StoredBytes stored;
+  mpeg::SequenceDisplayExtension extension;
+};
+
 struct LayoutGop {
   StoredBytes stored;
   mpeg::GopHeader header;
@@ -81,6 +87,7 @@ struct RateChange {
 struct StreamLayout {
   std::vector<LayoutSequenceHeader> sequence_headers;
   std::vector<LayoutSequenceExtension> sequence_extensions;
+  std::vector<LayoutSequenceDisplay> sequence_displays;
   std::deque<LayoutGop> gops;
   std::deque<LayoutPicture> pictures;
   // Picture headers, GOP headers and extensions cut short by the end of the file or by a start

@@ -77,6 +77,50 @@ Warning FrameRateExtensionWarning(const FrameRateExtension& extension) {
                  {std::to_string(extension.n), std::to_string(extension.d)})};
 }
 
+Warning FieldsDifferWarning(uint64_t sequences) {
+  return {"header_fields_differ",
+          {{"sequences", static_cast<int64_t>(sequences)}},
+          Format(Tr("%d 個のシーケンスが最初のものと異なるアスペクト比、表示サイズ、ビットレート、"
+                    "VBV バッファか色を宣言しています"),
+                 {std::to_string(sequences)})};
+}
+
+// The frame sizes of DVD-Video's MPEG-2.
+bool IsDvdSize(int width, int height) {
+  const bool lines = height == 480 || height == 576;
+  return (lines && (width == 720 || width == 704 || width == 352)) ||
+         (width == 352 && (height == 240 || height == 288));
+}
+
+// What DVD authoring objects to in MPEG-2 of a DVD frame size: an aspect ratio other than 4:3
+// and 16:9, a declared bit rate above 9.8 Mbit/s, a VBV buffer above 224 KiB.
+void AddDvdWarnings(const HeaderFields& fields, std::vector<Warning>& warnings) {
+  constexpr uint64_t kDvdBitRate = 9800000;
+  constexpr uint64_t kDvdVbvKib = 224;
+  if (!IsDvdSize(fields.width, fields.height)) return;
+  if (fields.aspect_code != 2 && fields.aspect_code != 3) {
+    warnings.push_back({"dvd_aspect",
+                        {{"aspect_code", fields.aspect_code}},
+                        Format(Tr("アスペクト比コード %d は DVD では使えません (4:3 か 16:9 のみ)。"
+                                  "set --aspect 4:3 か --aspect 16:9 で直せます"),
+                               {std::to_string(fields.aspect_code)})});
+  }
+  if (fields.bit_rate && *fields.bit_rate > kDvdBitRate) {
+    warnings.push_back({"dvd_bit_rate",
+                        {{"bit_rate", static_cast<int64_t>(*fields.bit_rate)}},
+                        Format(Tr("宣言されたビットレート %d bit/s は DVD の上限 9800000 を超えて"
+                                  "います。set --bit-rate 9800k で直せます"),
+                               {std::to_string(*fields.bit_rate)})});
+  }
+  if (fields.vbv_bytes && *fields.vbv_bytes > kDvdVbvKib * 1024) {
+    warnings.push_back({"dvd_vbv",
+                        {{"vbv_kib", static_cast<int64_t>(*fields.vbv_bytes / 1024)}},
+                        Format(Tr("VBV バッファ %d KiB は DVD の上限 224 KiB を超えています。"
+                                  "set --vbv-buffer-size 224 で直せます"),
+                               {std::to_string(*fields.vbv_bytes / 1024)})});
+  }
+}
+
 Warning TimeCodeWarning(const TimeCodeBreak& at) {
   return {
       "time_codes",
@@ -339,6 +383,16 @@ StreamReport StreamAnalyser::Finish(uint64_t size) const {
   }
   CheckCadence(layout(), rate_code, report);
   if (report.time_code_break) report.warnings.push_back(TimeCodeWarning(*report.time_code_break));
+  const std::vector<HeaderFields> fields = SequenceFields(layout());
+  if (!fields.empty()) {
+    report.fields = fields.front();
+    report.sequences_with_other_fields = static_cast<uint64_t>(std::count_if(
+        fields.begin(), fields.end(), [&](const HeaderFields& f) { return f != fields.front(); }));
+    if (report.sequences_with_other_fields > 0) {
+      report.field_warnings.push_back(FieldsDifferWarning(report.sequences_with_other_fields));
+    }
+    if (report.mpeg == 2) AddDvdWarnings(fields.front(), report.field_warnings);
+  }
   return report;
 }
 

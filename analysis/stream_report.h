@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/header_fields.h"
 #include "analysis/stream_layout.h"
 #include "demux/container_kind.h"
 #include "demux/container_streams.h"
@@ -70,8 +71,9 @@ struct TimeCodeBreak {
 // One thing a conversion cannot do, told by a stable code (for scripts), the figures it rests
 // on, and the message in the user's language.
 struct Warning {
-  std::string code;  // container_timestamps, pulldown, other_headers, frame_rate_extension,
-                     // time_codes
+  std::string code;  // container_timestamps, split_headers, pulldown, other_headers,
+                     // frame_rate_extension, time_codes; for the fields: header_fields_differ,
+                     // dvd_aspect, dvd_bit_rate, dvd_vbv
   std::vector<std::pair<std::string, int64_t>> figures;
   std::string message;
   bool operator==(const Warning&) const = default;
@@ -99,6 +101,10 @@ struct StreamReport {
   std::vector<HeaderGroup> other_headers;
   std::optional<FrameRateExtension> frame_rate_extension;  // MPEG-2 only
   std::optional<bool> progressive_sequence;                // MPEG-2 only
+  // The first sequence's fields across its header and extensions, and how many sequences
+  // declare other ones.
+  std::optional<HeaderFields> fields;
+  uint64_t sequences_with_other_fields = 0;
   uint64_t pictures = 0;
   uint64_t repeat_first_field = 0;  // pictures whose picture coding extension sets the flag
   uint64_t top_field_first = 0;
@@ -120,6 +126,9 @@ struct StreamReport {
   std::optional<double> plays_at;
 
   std::vector<Warning> warnings;  // what a conversion cannot do for this file
+  // What the header fields would meet elsewhere: sequences that differ, and what DVD authoring
+  // objects to. info tells them with the others; a conversion has nothing to do with them.
+  std::vector<Warning> field_warnings;
 };
 
 // The warnings' messages alone, in order.

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "analysis/header_fields.h"
 #include "analysis/time_code_counting.h"
 #include "text/translation.h"
 #include "text/version.h"
@@ -38,7 +39,7 @@ Command Only(Action action) {
   return command;
 }
 
-constexpr char kCommandList[] = "check, convert, restore, info, pulldown, timecodes, undo";
+constexpr char kCommandList[] = "check, convert, restore, info, pulldown, timecodes, set, undo";
 
 Action ActionOf(const std::string& word) {
   if (word == "check") return Action::kCheck;
@@ -48,6 +49,7 @@ Action ActionOf(const std::string& word) {
   if (word == "pulldown") return Action::kPulldown;
   if (word == "timecodes") return Action::kTimecodes;
   if (word == "undo") return Action::kUndo;
+  if (word == "set") return Action::kSet;
   throw UsageError(Format(Tr("不明なコマンド '%s' です (%s のいずれか)"), {word, kCommandList}));
 }
 
@@ -83,6 +85,33 @@ void RequireOnly(bool given, bool allowed, const char* option, const char* comma
     throw UsageError(Format(Tr("%s は %s のオプションです"), {option, commands}));
 }
 
+void TakeField(HeaderFieldOptions& fields, const std::string& option, const std::string& value) {
+  if (option == "--aspect") {
+    fields.aspect = DisplayRatioOf(value);
+    if (!fields.aspect) {
+      throw UsageError(
+          Format(Tr("--aspect の値 '%s' が正しくありません (4:3, 16:9, 2.21:1, 1:1 のいずれか)"),
+                 {value}));
+    }
+  } else if (option == "--display-size") {
+    const auto [width, height] = DisplaySizeOf(value);
+    fields.display_width = width;
+    fields.display_height = height;
+  } else if (option == "--bit-rate") {
+    fields.bit_rate = BitRateOf(value);
+    fields.variable_bit_rate = !fields.bit_rate;
+  } else if (option == "--vbv-buffer-size") {
+    if (value.empty() || value.size() > 6 ||
+        value.find_first_not_of("0123456789") != std::string::npos) {
+      throw UsageError(
+          Format(Tr("--vbv-buffer-size の値 '%s' が正しくありません (KiB の整数)"), {value}));
+    }
+    fields.vbv_kib = std::stoull(value);
+  } else {
+    fields.colour = ColourOf(value);
+  }
+}
+
 void TakeRate(Command& command, const std::string& rate) {
   command.rate_code = RateCodeOf(rate);
   if (command.rate_code == 0) {
@@ -95,15 +124,77 @@ void TakeRate(Command& command, const std::string& rate) {
 
 JournaledRequest RequestOf(const Command& command) {
   JournaledRequest request;
-  request.kind = command.action == Action::kTimecodes ? JournaledKind::kTimeCodes
-                 : command.remove                     ? JournaledKind::kRemovePulldown
-                                                      : JournaledKind::kApplyPulldown;
+  request.kind = command.action == Action::kSet         ? JournaledKind::kSetFields
+                 : command.action == Action::kTimecodes ? JournaledKind::kTimeCodes
+                 : command.remove                       ? JournaledKind::kRemovePulldown
+                                                        : JournaledKind::kApplyPulldown;
+  request.fields = command.fields;
   request.to_code = command.to_code;
   request.from_code = command.from_code;
   request.top_field_first = command.top_field_first;
   request.time_codes = {command.drop_frame, command.start};
   request.stream = command.stream;
   return request;
+}
+
+std::optional<uint64_t> BitRateOf(const std::string& text) {
+  if (text == "variable") return std::nullopt;
+  const auto bad = [&] {
+    return UsageError(Format(
+        Tr("--bit-rate の値 '%s' が正しくありません (9800000、9800k、9.8M か variable)"), {text}));
+  };
+  uint64_t multiplier = 1;
+  std::string number = text;
+  if (!number.empty() && (number.back() == 'k' || number.back() == 'M')) {
+    multiplier = number.back() == 'k' ? 1000 : 1000 * 1000;
+    number.pop_back();
+  }
+  const size_t point = number.find('.');
+  const std::string whole = number.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : number.substr(point + 1);
+  const auto digits = [](const std::string& d) {
+    return d.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (whole.empty() || whole.size() > 10 || !digits(whole) || !digits(fraction) ||
+      fraction.size() > 6 || (point != std::string::npos && fraction.empty())) {
+    throw bad();
+  }
+  uint64_t scale = 1;
+  for (size_t i = 0; i < fraction.size(); ++i) scale *= 10;
+  const uint64_t mantissa = std::stoull(whole + fraction);
+  // Bits per second, rounded up where the fraction reaches below one.
+  return (mantissa * multiplier + scale - 1) / scale;
+}
+
+std::pair<int, int> DisplaySizeOf(const std::string& text) {
+  const size_t x = text.find('x');
+  const std::string width = text.substr(0, x);
+  const std::string height = x == std::string::npos ? "" : text.substr(x + 1);
+  const auto number = [](const std::string& d) {
+    return !d.empty() && d.size() <= 5 && d.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!number(width) || !number(height)) {
+    throw UsageError(
+        Format(Tr("--display-size の値 '%s' が正しくありません (720x480 の形で)"), {text}));
+  }
+  return {std::stoi(width), std::stoi(height)};
+}
+
+mpeg::ColourDescription ColourOf(const std::string& text) {
+  const size_t first = text.find(',');
+  const size_t second = first == std::string::npos ? first : text.find(',', first + 1);
+  std::optional<int> primaries, transfer, matrix;
+  if (second != std::string::npos) {
+    primaries = ColourPrimariesCode(text.substr(0, first));
+    transfer = TransferCode(text.substr(first + 1, second - first - 1));
+    matrix = MatrixCode(text.substr(second + 1));
+  }
+  if (!primaries || !transfer || !matrix) {
+    throw UsageError(Format(Tr("--colour の値 '%s' が正しくありません (色域,伝達特性,行列 を "
+                               "bt709,bt709,bt709 や 6,6,6 の形で)"),
+                            {text}));
+  }
+  return {*primaries, *transfer, *matrix};
 }
 
 // A stream_id or PID: hexadecimal with 0x, or decimal; PIDs run to 0x1FFF.
@@ -136,6 +227,7 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
   bool pulldown_given = false;
   bool field_order_given = false;
   bool timing_given = false;
+  bool fields_given = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& arg = arguments[i];
     const bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
@@ -183,6 +275,11 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
       field_order_given = true;
     } else if (arg == "--all") {
       command.all = true;
+    } else if (arg == "--aspect" || arg == "--display-size" || arg == "--bit-rate" ||
+               arg == "--vbv-buffer-size" || arg == "--colour") {
+      if (i + 1 == arguments.size()) throw UsageError(Format(Tr("%s には値が必要です"), {arg}));
+      TakeField(command.fields, arg, arguments[++i]);
+      fields_given = true;
     } else if (arg == "--stream") {
       if (i + 1 == arguments.size()) throw UsageError(Format(Tr("%s には値が必要です"), {arg}));
       command.stream = StreamIdOf(arguments[++i]);
@@ -200,9 +297,17 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
   RequireOnly(timing_given, pulldown || command.action == Action::kTimecodes,
               "--drop-frame, --start", "pulldown, timecodes");
   RequireOnly(command.all, command.action == Action::kUndo, "--all", "undo");
+  RequireOnly(fields_given, command.action == Action::kSet,
+              "--aspect, --display-size, --bit-rate, --vbv-buffer-size, --colour", "set");
+  if (command.action == Action::kSet && !command.fields.Any()) {
+    throw UsageError(
+        Tr("set には --aspect, --display-size, --bit-rate, --vbv-buffer-size, "
+           "--colour のどれかが必要です"));
+  }
   RequireOnly(command.stream.has_value(),
-              pulldown || command.action == Action::kTimecodes || command.action == Action::kInfo,
-              "--stream", "info, pulldown, timecodes");
+              pulldown || command.action == Action::kTimecodes || command.action == Action::kInfo ||
+                  command.action == Action::kSet,
+              "--stream", "info, pulldown, timecodes, set");
   if (pulldown && !command.remove && !command.to_code) {
     throw UsageError(Format(Tr("pulldown には --to RATE (または --remove) が必要です。RATE は次の"
                                "いずれか: %s"),
@@ -251,12 +356,16 @@ std::string HelpText() {
       "  tolva-cli timecodes [--drop-frame auto|on|off] [--start HH:MM:SS:FF] FILE...\n"
       "                                          GOP のタイムコードを宣言されたフレームレートで"
       "数え直します\n"
-      "  tolva-cli undo [--all] FILE...          pulldown と timecodes の最後の操作 (--all: すべて)"
-      "を取り消します\n"
+      "  tolva-cli set [--aspect 4:3|16:9|2.21:1|1:1] [--display-size WxH] [--bit-rate RATE]\n"
+      "                [--vbv-buffer-size KIB] [--colour PRIMARIES,TRANSFER,MATRIX] FILE...\n"
+      "                                          すべてのシーケンスヘッダとその拡張の値を"
+      "書き換えます\n"
+      "  tolva-cli undo [--all] FILE...          pulldown, timecodes, set の最後の操作 "
+      "(--all: すべて)を取り消します\n"
       "  tolva-cli --help | --version\n"
       "\n"
       "RATE: 23.976 24 25 29.97 30 50 59.94 (24000/1001, 30000/1001, 60000/1001 も使えます)\n"
-      "movie.m2v の復元ファイルは、同じフォルダの movie(fps).ini です。pulldown と timecodes は"
+      "movie.m2v の復元ファイルは、同じフォルダの movie(fps).ini です。pulldown, timecodes, set は"
       "変更をすべて movie.m2v.tolva-undo に記録してから書き込み、undo はそれを元に戻します。\n"
       "\n"
       "オプション:\n"
@@ -277,17 +386,28 @@ std::string HelpText() {
       "  --start HH:MM:SS:FF\n"
       "                    最初の GOP のタイムコード (省略時は今のもの)\n"
       "  --all             undo: 記録されている操作をすべて取り消します\n"
-      "  --stream ID       info, pulldown, timecodes: "
-      "プログラムストリームやトランスポートストリーム"
-      "で、最初のものでない映像\n"
-      "                    ストリーム (ストリーム ID 0xe1 や PID 0x1011 など)\n"
+      "  --stream ID       info, pulldown, timecodes, set: プログラムストリームや"
+      "トランスポートストリームで、\n"
+      "                    最初のものでない映像ストリーム (ストリーム ID 0xe1 や PID 0x1011 "
+      "など)\n"
+      "  --aspect 4:3|16:9|2.21:1|1:1\n"
+      "                    set: 表示のアスペクト比 (1:1 は正方形の画素。MPEG-1 では画素の縦横比を"
+      "選びます)\n"
+      "  --display-size WxH\n"
+      "                    set: シーケンスディスプレイ拡張の表示サイズ\n"
+      "  --bit-rate RATE   set: ビットレート (9800000, 9800k, 9.8M。400 bit/s の倍数に切り上げ。"
+      "MPEG-1 は variable も)\n"
+      "  --vbv-buffer-size KIB\n"
+      "                    set: VBV バッファの大きさ (KiB、2 の倍数。DVD は 224 まで)\n"
+      "  --colour PRIMARIES,TRANSFER,MATRIX\n"
+      "                    set: 色の情報 (bt709, bt470bg, smpte170m, smpte240m などか番号)\n"
       "  --                これより後の引数はすべて FILE です ('-' で始まるものも)\n"
       "\n"
       "終了ステータス:\n"
       "  0  すべてのファイルが正常に終わりました: 変換、すでにそのフレームレート、確認、復元、"
       "解析、変更するところがない、取り消し\n"
       "  1  失敗したファイルがあります: エラー、または拒否 (大きすぎる、読み取り専用、復元ファイル"
-      "がない、シーケンスヘッダがない、--strict での警告、pulldown や timecodes が扱えない"
+      "がない、シーケンスヘッダがない、--strict での警告、pulldown, timecodes, set が扱えない"
       "ストリーム、取り消す操作がない)。ほかのファイルは処理しました\n"
       "  2  コマンドラインが正しくありません。何もしていません\n");
 }

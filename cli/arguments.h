@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "journal/journaled_request.h"
@@ -21,6 +22,7 @@ enum class Action {
   kPulldown,
   kTimecodes,
   kUndo,
+  kSet,
   kHelp,
   kVersion
 };
@@ -41,13 +43,15 @@ struct Command {
   std::optional<mpeg::TimeCode> start;
   // undo
   bool all = false;
+  // set: the header fields to give every sequence
+  HeaderFieldOptions fields;
   // --stream: a container's video stream other than the first, by stream_id or PID (info,
   // pulldown, timecodes).
   std::optional<uint16_t> stream;
   std::vector<std::string> files;
 };
 
-// The journaled operation a pulldown or timecodes command asks for.
+// The journaled operation a pulldown, timecodes or set command asks for.
 JournaledRequest RequestOf(const Command& command);
 
 // A command line that does not parse; its text says why.
@@ -58,6 +62,12 @@ class UsageError : public std::runtime_error {
 
 // The rate code of "23.976", "24000/1001", "25" and so on; 0 for anything else.
 int RateCodeOf(const std::string& rate);
+
+// The values of set's options: "9800k", "9.8M", "variable" (a bit rate, nothing for variable);
+// "720x480"; "bt709,bt709,bt709" or "1,1,1". Raise UsageError for anything else.
+std::optional<uint64_t> BitRateOf(const std::string& text);
+std::pair<int, int> DisplaySizeOf(const std::string& text);
+mpeg::ColourDescription ColourOf(const std::string& text);
 
 // The value of --stream: a stream_id or PID, hexadecimal after 0x or decimal, up to 0x1FFF.
 // Raises UsageError for anything else.

@@ -6,6 +6,7 @@
 
 #include "analysis/field_cadence.h"
 #include "analysis/frame_rate_table.h"
+#include "analysis/header_fields.h"
 #include "analysis/rate_fraction.h"
 #include "analysis/time_code_counting.h"
 #include "journal/journaled_request.h"
@@ -117,6 +118,36 @@ Json WarningsJson(const std::vector<Warning>& warnings) {
   return list;
 }
 
+// The conversion's warnings, then the fields'.
+std::vector<Warning> AllWarnings(const StreamReport& report) {
+  std::vector<Warning> all = report.warnings;
+  all.insert(all.end(), report.field_warnings.begin(), report.field_warnings.end());
+  return all;
+}
+
+Json HeaderFieldsJson(const std::optional<HeaderFields>& fields, bool mpeg2) {
+  if (!fields) return nullptr;
+  Json colour = nullptr;
+  if (fields->colour) {
+    colour = Json{{"primaries", ColourPrimariesName(fields->colour->colour_primaries)},
+                  {"transfer", TransferName(fields->colour->transfer_characteristics)},
+                  {"matrix", MatrixName(fields->colour->matrix_coefficients)}};
+  }
+  Json display = nullptr;
+  if (fields->display_width) {
+    display = Json{{"width", *fields->display_width}, {"height", *fields->display_height}};
+  }
+  Json vbv = nullptr;
+  if (fields->vbv_bytes) vbv = *fields->vbv_bytes / 1024;
+  return Json{{"aspect_code", fields->aspect_code},
+              {"aspect", AspectMeaning(fields->aspect_code, mpeg2)},
+              {"bit_rate", OrNull(fields->bit_rate)},
+              {"variable_bit_rate", fields->variable_bit_rate},
+              {"vbv_buffer_kib", vbv},
+              {"display_size", display},
+              {"colour", colour}};
+}
+
 Json StreamsJson(const std::vector<demux::ContainerStream>& streams) {
   Json list = Json::array();
   for (const demux::ContainerStream& stream : streams) {
@@ -160,6 +191,8 @@ std::string ReportJson(const std::string& file, const StreamReport& report,
       {"container_anomalies", AnomaliesJson(report.anomalies)},
       {"mpeg", OrNull(report.mpeg)},
       {"first_header", FirstHeaderJson(report.first_header)},
+      {"header_fields", HeaderFieldsJson(report.fields, report.mpeg == 2)},
+      {"sequences_with_other_fields", report.sequences_with_other_fields},
       {"sequence_headers", report.sequence_headers},
       {"identical_headers", report.identical_headers},
       {"other_headers", others},
@@ -178,13 +211,37 @@ std::string ReportJson(const std::string& file, const StreamReport& report,
       {"plays_at", PlaysAtJson(report.plays_at)},
       {"restore_file", OrNull(history.restore_file)},
       {"undo_journal", history.undo_journal_damaged ? Json(nullptr) : Json(history.undo_journal)},
-      {"warnings", WarningsJson(report.warnings)}};
+      {"warnings", WarningsJson(report.warnings)},
+      {"field_warnings", WarningsJson(report.field_warnings)}};
   return Line(json);
 }
 
 std::string CheckJson(const std::string& file, const std::string& rate) {
   return Line(Json{{"file", file}, {"rate", rate}});
 }
+
+namespace {
+
+// The VBV buffer, the display size and the colour of the first sequence, where it has them.
+std::string FieldsText(const std::optional<HeaderFields>& fields) {
+  if (!fields) return "";
+  std::string text;
+  if (fields->vbv_bytes) {
+    text += Field(Tr("VBV バッファ"), Format(Tr("%d KiB"), {Number(*fields->vbv_bytes / 1024)}));
+  }
+  if (fields->display_width) {
+    text += Field(Tr("表示サイズ"), Number(static_cast<uint64_t>(*fields->display_width)) + "x" +
+                                        Number(static_cast<uint64_t>(*fields->display_height)));
+  }
+  if (fields->colour) {
+    text += Field(Tr("色"), ColourPrimariesName(fields->colour->colour_primaries) + "/" +
+                                TransferName(fields->colour->transfer_characteristics) + "/" +
+                                MatrixName(fields->colour->matrix_coefficients));
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string ReportText(const std::string& file, const StreamReport& report,
                        const FileHistory& history) {
@@ -220,13 +277,16 @@ std::string ReportText(const std::string& file, const StreamReport& report,
                   Format(Tr("位置 %d: %s"), {Number(first->offset), Hex(first->bytes)}));
     text += Field(Tr("画像サイズ"), Number(static_cast<uint64_t>(first->width)) + "x" +
                                         Number(static_cast<uint64_t>(first->height)));
-    text += Field(Tr("アスペクト比コード"), Number(static_cast<uint64_t>(first->aspect_code)));
+    text += Field(Tr("アスペクト比コード"),
+                  Number(static_cast<uint64_t>(first->aspect_code)) + " (" +
+                      AspectMeaning(first->aspect_code, report.mpeg == 2) + ")");
     text += Field(TrIn("info", "フレームレート"),
                   Format(Tr("%s (コード %d)"),
                          {first->rate, Number(static_cast<uint64_t>(first->rate_code))}));
     text += Field(Tr("ビットレート"), first->bit_rate
                                           ? Format(Tr("%d ビット/秒"), {Number(*first->bit_rate)})
                                           : std::string(Tr("可変または不明")));
+    text += FieldsText(report.fields);
   } else {
     text += Field(Tr("最初のヘッダ"), Tr("なし"));
   }
@@ -277,7 +337,7 @@ std::string ReportText(const std::string& file, const StreamReport& report,
   for (const std::string& operation : history.undo_journal) {
     text += Field(Tr("取り消せる操作"), operation);
   }
-  for (const Warning& warning : report.warnings) text += Field(Tr("警告"), warning.message);
+  for (const Warning& warning : AllWarnings(report)) text += Field(Tr("警告"), warning.message);
   return text;
 }
 

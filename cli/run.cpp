@@ -86,7 +86,10 @@ struct JournaledCommand {
 };
 
 std::optional<JournaledCommand> JournaledCommandOf(const Command& command) {
-  if (command.action != Action::kPulldown && command.action != Action::kTimecodes) return {};
+  if (command.action != Action::kPulldown && command.action != Action::kTimecodes &&
+      command.action != Action::kSet) {
+    return {};
+  }
   const JournaledRequest request = RequestOf(command);
   return JournaledCommand{OperationText(request), PlannerOf(request), request.stream};
 }
@@ -125,6 +128,7 @@ bool ProcessFile(const Command& command, const std::optional<JournaledCommand>& 
         break;
       case Action::kPulldown:
       case Action::kTimecodes:
+      case Action::kSet:
         ok = Journaled(*journaled, window, path);
         break;
       case Action::kUndo:

@@ -5,6 +5,7 @@
 #include "mpeg/gop_header.h"
 #include "mpeg/picture_coding_extension.h"
 #include "mpeg/sequence_extension.h"
+#include "mpeg/sequence_header.h"
 #include "mpeg/start_codes.h"
 #include "operation/byte_change.h"
 #include "operation/restore_file_path.h"
@@ -124,11 +125,18 @@ void RequireRecordFits(const std::string& video_path, const UndoJournal& journal
 void RequireInsideStructures(const JournalEntry& entry, std::span<const ByteChange> changes,
                              const StreamLayout& layout) {
   const bool pulldown = entry.operation.starts_with("pulldown");
-  if (!pulldown && !entry.operation.starts_with("timecodes")) {
+  const bool set = entry.operation.starts_with("set");
+  if (!pulldown && !set && !entry.operation.starts_with("timecodes")) {
     throw RecordRefused(Format(Tr("取り消し記録の操作「%s」は Tolva の操作ではありません"),
                                {platform::PrintableText(entry.operation)}));
   }
   const auto inside_stream = [&](uint64_t position) {
+    if (set) {
+      // The header's fields up to its VBV buffer size, and the extensions after it.
+      return InsideOne(layout.sequence_headers, mpeg::kSequenceHeaderWithVbv, position) ||
+             InsideOne(layout.sequence_extensions, mpeg::kSequenceExtensionSize, position) ||
+             InsideOne(layout.sequence_displays, StoredBytes::kCapacity, position);
+    }
     if (InsideOne(layout.gops, mpeg::kGopHeaderSize, position)) return true;
     return pulldown &&
            (InsideOne(layout.sequence_headers, kSequenceHeaderSize, position) ||

@@ -37,7 +37,34 @@ std::string StreamText(uint16_t stream) {
   return text;
 }
 
+namespace {
+
+std::string SetText(const HeaderFieldOptions& fields) {
+  std::string text = "set";
+  if (fields.aspect) text += " --aspect " + DisplayRatioText(*fields.aspect);
+  if (fields.display_width) {
+    text += " --display-size " + std::to_string(*fields.display_width) + "x" +
+            std::to_string(*fields.display_height);
+  }
+  if (fields.variable_bit_rate) text += " --bit-rate variable";
+  if (fields.bit_rate) text += " --bit-rate " + std::to_string(*fields.bit_rate);
+  if (fields.vbv_kib) text += " --vbv-buffer-size " + std::to_string(*fields.vbv_kib);
+  if (fields.colour) {
+    text += " --colour " + std::to_string(fields.colour->colour_primaries) + "," +
+            std::to_string(fields.colour->transfer_characteristics) + "," +
+            std::to_string(fields.colour->matrix_coefficients);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string OperationText(const JournaledRequest& request) {
+  if (request.kind == JournaledKind::kSetFields) {
+    std::string text = SetText(request.fields);
+    if (request.stream) text += " --stream " + StreamText(*request.stream);
+    return text;
+  }
   const bool pulldown = request.kind != JournaledKind::kTimeCodes;
   std::string text = pulldown ? "pulldown" : "timecodes";
   if (pulldown) {
@@ -82,6 +109,10 @@ OperationPlanner StreamPlannerOf(const JournaledRequest& request) {
       return [time_codes, to = request.to_code](const StreamReport& report,
                                                 const StreamLayout& layout) {
         return PlanPulldownRemoval(report, layout, to, time_codes);
+      };
+    case JournaledKind::kSetFields:
+      return [fields = request.fields](const StreamReport& report, const StreamLayout& layout) {
+        return PlanHeaderFields(report, layout, fields);
       };
     case JournaledKind::kApplyPulldown:
       break;

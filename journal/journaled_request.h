@@ -7,12 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "journal/header_field_plan.h"
 #include "journal/journaled_operation.h"
 #include "journal/time_code_plan.h"
 
 namespace tolva {
 
-enum class JournaledKind { kApplyPulldown, kRemovePulldown, kTimeCodes };
+enum class JournaledKind { kApplyPulldown, kRemovePulldown, kTimeCodes, kSetFields };
 
 struct JournaledRequest {
   JournaledKind kind = JournaledKind::kApplyPulldown;
@@ -20,10 +21,12 @@ struct JournaledRequest {
   std::optional<int> from_code;  // apply: the pictures' own rate, by default the declared one
   bool top_field_first = true;   // apply: the first picture's first field
   TimeCodeOptions time_codes;
+  HeaderFieldOptions fields;       // set: the fields to give every sequence
   std::optional<uint16_t> stream;  // a container's video stream other than the first
 };
 
-// The operation as the undo journal records it, options in one order: "pulldown --to 29.97".
+// The operation as the undo journal records it, options in one order: "pulldown --to 29.97",
+// "set --aspect 16:9 --bit-rate 9800000".
 std::string OperationText(const JournaledRequest& request);
 
 // A stream_id or PID as the journal and info spell it: "0xe0", "0x1011".

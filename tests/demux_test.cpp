@@ -499,7 +499,9 @@ TEST(ThePositionMap, findsEveryByteBothWays) {
   }
   // Bytes between runs, before the first and after the last are no stream byte's.
   for (uint64_t s = 0; s + 1 < file_of.size(); ++s) {
-    if (file_of[s + 1] > file_of[s] + 1) EXPECT_EQ(map.StreamOf(file_of[s] + 1), std::nullopt);
+    if (file_of[s + 1] > file_of[s] + 1) {
+      EXPECT_EQ(map.StreamOf(file_of[s] + 1), std::nullopt);
+    }
   }
   EXPECT_EQ(map.StreamOf(99), std::nullopt);
   EXPECT_EQ(map.StreamOf(file_of.back() + 1), std::nullopt);

@@ -55,7 +55,7 @@ Not converted: the file has warnings (--strict)
 info=$(run info clip.mpg)
 expect_eq "info" "rate:                 25fps (code 3)" "$(grep '^rate:' <<<"$info")"
 expect_eq "info's warning" "warning:              This file is a program stream. The video's timestamps advance at 25fps; the header declares 25fps. A conversion does not change the timestamps, so players keep their playback speed" \
-  "$(grep '^warning:' <<<"$info")"
+  "$(grep '^warning:' <<<"$info" | head -n1)"
 expect_eq "help" "Usage:" "$(run --help | head -n1)"
 
 # Nothing Japanese, anywhere.

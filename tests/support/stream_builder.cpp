@@ -15,7 +15,7 @@ void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), 
 
 StreamBuilder& StreamBuilder::Sequence(int rate_code, bool mpeg2, bool progressive_sequence) {
   Bytes header = {0x00, 0x00, 0x01, 0xB3, 0, 0, 0, 0, 0, 0, 0x20, 0x00};
-  mpeg::EncodeSequenceHeader({352, 240, 2, rate_code, 5000}, header);
+  mpeg::EncodeSequenceHeader({352, 240, 2, rate_code, 5000, std::nullopt}, header);
   Append(bytes_, header);
   if (mpeg2) {
     Bytes extension = {0x00, 0x00, 0x01, 0xB5, 0x10, 0, 0, 0x01, 0, 0};
