@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "conversion/change_frame_rate.h"
 #include "journal/undo_journal.h"
 #include "tests/support/fake_main_window.h"
@@ -299,6 +300,15 @@ TEST(TheCli, refusesABadCommandLineWithTwo) {
       {"convert", "--json", "--rate", "25", "movie.m2v"},
       {"info", "--strict", "movie.m2v"},
       {"restore", "--json", "movie.m2v"},
+      {"set", "movie.m2v"},  // nothing to set
+      {"set", "--aspect", "5:4", "movie.m2v"},
+      {"set", "--display-size", "720", "movie.m2v"},
+      {"set", "--bit-rate", "9.8G", "movie.m2v"},
+      {"set", "--bit-rate", "9.", "movie.m2v"},
+      {"set", "--vbv-buffer-size", "-2", "movie.m2v"},
+      {"set", "--colour", "bt709,bt709", "movie.m2v"},
+      {"set", "--colour", "bt709,bt709,xyz", "movie.m2v"},
+      {"pulldown", "--to", "29.97", "--aspect", "4:3", "movie.m2v"},
   };
   for (const auto& arguments : cases) {
     TempDir dir;
@@ -312,6 +322,15 @@ TEST(TheCli, refusesABadCommandLineWithTwo) {
   EXPECT_NE(
       RunCli(dir, {"convert", "--rate", "60", "x"}).err.find("23.976 24 25 29.97 30 50 59.94"),
       std::string::npos);
+}
+
+TEST(TheCli, readsTheValuesOfSet) {
+  const std::pair<const char*, std::optional<uint64_t>> rates[] = {
+      {"9800000", 9800000}, {"9800k", 9800000}, {"9.8M", 9800000},
+      {"15M", 15000000},    {"0.0004k", 1},     {"variable", std::nullopt}};
+  for (const auto& [text, bits] : rates) EXPECT_EQ(cli::BitRateOf(text), bits) << text;
+  EXPECT_EQ(cli::DisplaySizeOf("704x480"), std::make_pair(704, 480));
+  EXPECT_EQ(cli::ColourOf("bt709,smpte170m,5"), (mpeg::ColourDescription{1, 6, 5}));
 }
 
 TEST(TheCli, takesPathsAsGiven) {

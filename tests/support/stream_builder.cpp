@@ -29,6 +29,17 @@ StreamBuilder& StreamBuilder::Sequence(int rate_code, bool mpeg2, bool progressi
   return *this;
 }
 
+StreamBuilder& StreamBuilder::Display(std::optional<mpeg::ColourDescription> colour, int width,
+                                      int height) {
+  // The identifier, the colour flag and the marker bit between the two sizes.
+  Bytes extension = {0x00, 0x00, 0x01, 0xB5, static_cast<uint8_t>(colour ? 0x21 : 0x20)};
+  extension.resize(mpeg::SequenceDisplayExtensionSize(colour.has_value()), 0);
+  extension[colour ? 9 : 6] |= 0x02;
+  mpeg::EncodeSequenceDisplayExtension({2, colour, width, height}, extension);
+  Append(bytes_, extension);
+  return *this;
+}
+
 StreamBuilder& StreamBuilder::Gop(const mpeg::TimeCode& time_code, bool closed) {
   Bytes header = {0x00, 0x00, 0x01, 0xB8, 0, 0, 0, 0};
   mpeg::EncodeGopHeader({time_code, closed, false}, header);

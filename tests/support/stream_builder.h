@@ -8,6 +8,7 @@
 
 #include "journal/pulldown_plan.h"
 #include "mpeg/gop_header.h"
+#include "mpeg/sequence_display_extension.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolva::test {
@@ -26,6 +27,8 @@ class StreamBuilder {
   // A sequence header (352x240, aspect 2) and, for MPEG-2, its sequence extension.
   StreamBuilder& Sequence(int rate_code, bool mpeg2 = true, bool progressive_sequence = true);
   StreamBuilder& Gop(const mpeg::TimeCode& time_code = {}, bool closed = true);
+  // A sequence display extension: video format 2, the colour description when given, the size.
+  StreamBuilder& Display(std::optional<mpeg::ColourDescription> colour, int width, int height);
   // A picture header, its picture coding extension (MPEG-2), and a slice of filler.
   StreamBuilder& Picture(const PictureSpec& picture, bool mpeg2 = true);
   // GOPs of `per_gop` I/P pictures in coded and display order, time codes counting from 0.
