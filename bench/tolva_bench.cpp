@@ -325,8 +325,43 @@ std::string PerPosition(double seconds, int positions) {
 
 }  // namespace
 
+// set of the aspect ratio on the film against info of it, and against ffmpeg's copy of it
+// through its MPEG-2 metadata filter, which does the same to a new file.
+void SetBench(const Options& options, const std::string& film, const std::filesystem::path& folder);
+
 bool HasProgram(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void SetBench(const Options& options, const std::string& film,
+              const std::filesystem::path& folder) {
+  const std::string copy = (folder / "copy.m2v").string();
+  const bool ffmpeg = HasProgram("ffmpeg");
+  std::vector<double> infos, sets, copies, set_ratios, copy_ratios;
+  for (int round = 0; round < options.runs; ++round) {
+    infos.push_back(Seconds([&] { RunQuietly({options.cli, "info", "--quiet", film}); }));
+    sets.push_back(Seconds([&] {
+      RunQuietly({options.cli, "set", "--quiet", "--aspect", "16:9", film});
+    }));
+    RunQuietly({options.cli, "undo", "--quiet", film});
+    set_ratios.push_back(sets.back() / infos.back());
+    if (!ffmpeg) continue;
+    copies.push_back(Seconds([&] {
+      RunQuietly({"ffmpeg", "-y", "-i", film, "-c", "copy", "-bsf:v",
+                  "mpeg2_metadata=display_aspect_ratio=16/9", "-f", "mpeg2video", copy});
+    }));
+    std::filesystem::remove(copy);
+    copy_ratios.push_back(copies.back() / sets.back());
+  }
+  Print("info:", Median(infos), "tolva-cli info of the film");
+  Print("set:", Median(sets), "tolva-cli set --aspect 16:9 of the film, the journal included");
+  if (ffmpeg) {
+    Print("ffmpeg:", Median(copies), "ffmpeg -c copy -bsf:v mpeg2_metadata of the film");
+    std::printf("set/info ratio: %.2f, ffmpeg metadata copy/set %.1f\n", Median(set_ratios),
+                Median(copy_ratios));
+  } else {
+    std::printf("set/info ratio: %.2f\n", Median(set_ratios));
+  }
 }
 
 // The film in a program stream and in a transport stream, with an audio track, as ffmpeg muxes
@@ -544,6 +579,7 @@ int main(int argc, char** argv) {
   Print("scan:", Median(film_scans), "of the film, " + std::to_string(film_pictures) + " pictures");
   Print("pulldown:", Median(pulldowns),
         "24 to 30 in place, the journal included, on " + film_folder.parent_path().string());
+  SetBench(options, film, film_folder);
   ContainerBench(options, film, film_folder);
   std::filesystem::remove_all(film_folder);
 

@@ -153,8 +153,20 @@ VideoFingerprint FingerprintBuilder::Finish() const {
   return {rest.sum_};
 }
 
+void FingerprintVisitor::AddUpTo(const mpeg::Pass& pass) {
+  const size_t end = std::min(pass.chunk, pass.bytes.size());
+  if (end > added_) builder_.Add(pass.bytes.subspan(added_, end - added_));
+  added_ = std::max(added_, end);
+}
+
+bool FingerprintVisitor::Arrived(const mpeg::Pass& part) {
+  AddUpTo(part);
+  return true;
+}
+
 bool FingerprintVisitor::Visit(const mpeg::Pass& pass) {
-  builder_.Add(pass.bytes.first(std::min(pass.chunk, pass.bytes.size())));
+  AddUpTo(pass);
+  added_ = 0;
   return true;
 }
 

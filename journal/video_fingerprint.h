@@ -56,13 +56,18 @@ class FingerprintBuilder {
 };
 
 // The fingerprint of a file read in passes; shares the read with the stream analysis.
+// Takes each pass's own bytes as they arrive, while they are in the processor's cache.
 class FingerprintVisitor : public mpeg::PassVisitor {
  public:
+  bool Arrived(const mpeg::Pass& part) override;
   bool Visit(const mpeg::Pass& pass) override;
   VideoFingerprint Finish() const { return builder_.Finish(); }
 
  private:
+  void AddUpTo(const mpeg::Pass& pass);
+
   FingerprintBuilder builder_;
+  size_t added_ = 0;  // bytes of the pass in hand taken
 };
 
 }  // namespace tolva

@@ -40,9 +40,12 @@ TEST(TheVideoFingerprint, isTheSameWhateverPiecesTheReadHandsOver) {
     }
     EXPECT_EQ(pieces.Finish(), Whole(bytes));
     const platform::MemorySource source(bytes);
-    FingerprintVisitor visitor;
-    mpeg::ReadPasses(source, {&visitor}, nullptr, 4096);
-    EXPECT_EQ(visitor.Finish(), Whole(bytes));
+    // Passes of 4096 bytes, read whole or in pieces of 1000 that it takes as they arrive.
+    for (const size_t piece : {mpeg::kPieceSize, size_t{1000}}) {
+      FingerprintVisitor visitor;
+      mpeg::ReadPasses(source, {&visitor}, nullptr, 4096, piece);
+      EXPECT_EQ(visitor.Finish(), Whole(bytes));
+    }
   }
 }
 
