@@ -163,7 +163,8 @@ Json StreamsJson(const std::vector<demux::ContainerStream>& streams) {
 Json AnomaliesJson(const demux::DemuxAnomalies& anomalies) {
   return Json{{"continuity_breaks", anomalies.continuity_breaks},
               {"sync_losses", anomalies.sync_losses},
-              {"skipped_video_bytes", anomalies.skipped_video_bytes}};
+              {"skipped_video_bytes", anomalies.skipped_video_bytes},
+              {"cut_at_end", OrNull(anomalies.cut_at_end)}};
 }
 
 }  // namespace
@@ -266,6 +267,10 @@ std::string ReportText(const std::string& file, const StreamReport& report,
       text += Field(Tr("映像の途切れ"),
                     Format(Tr("連続性の乱れ %d、同期の喪失 %d"),
                            {Number(anomalies.continuity_breaks), Number(anomalies.sync_losses)}));
+    }
+    if (anomalies.cut_at_end) {
+      text += Field(Tr("ファイルの終わり"), Format(Tr("位置 %d のパケットの途中で切れています"),
+                                                   {Number(*anomalies.cut_at_end)}));
     }
     if (report.timestamps_rate) {
       text += Field(Tr("タイムスタンプのレート"), RateNameNear(*report.timestamps_rate));

@@ -37,14 +37,6 @@ platform::Error ScrambledVideo(uint64_t position) {
             position);
 }
 
-platform::Error CutByEndOfFile(uint64_t position) {
-  return At(N_("位置 %d のヘッダがファイルの終わりで切れています"), position);
-}
-
-platform::Error PacketPastEndOfFile(uint64_t position) {
-  return At(N_("位置 %d のパケットの長さがファイルの終わりを越えています"), position);
-}
-
 platform::Error PesHeaderPastPacket(uint64_t position) {
   return At(N_("位置 %d の PES ヘッダがパケットの長さを越えています"), position);
 }

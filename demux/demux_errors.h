@@ -11,8 +11,6 @@
 namespace tolva::demux {
 
 platform::Error ScrambledVideo(uint64_t position);
-platform::Error CutByEndOfFile(uint64_t position);
-platform::Error PacketPastEndOfFile(uint64_t position);
 platform::Error PesHeaderPastPacket(uint64_t position);
 platform::Error BadPesHeader(uint64_t position);
 platform::Error BadTimestamp(uint64_t position);

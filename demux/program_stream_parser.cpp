@@ -177,14 +177,14 @@ void ProgramStreamParser::Finish() {
                       [](uint8_t b) { return b == 0; })) {
         return;
       }
-      throw CutByEndOfFile(header_position_);
+      break;
     case State::kPackHeader:
     case State::kPacketPrefix:
-      throw CutByEndOfFile(header_position_);
     case State::kSkip:
     case State::kVideo:
-      throw PacketPastEndOfFile(header_position_);
+      break;
   }
+  target_.anomalies.cut_at_end = header_position_;
 }
 
 }  // namespace tolva::demux

@@ -282,7 +282,7 @@ bool TransportStreamParser::CheckContinuity(uint64_t position, uint8_t counter,
 }
 
 void TransportStreamParser::Finish() {
-  if (!partial_.empty()) throw CutByEndOfFile(partial_position_);
+  if (!partial_.empty()) target_.anomalies.cut_at_end = partial_position_;
 }
 
 }  // namespace tolva::demux

@@ -47,6 +47,9 @@ struct DemuxAnomalies {
   // Video bytes before the first PES packet the demultiplexer could start from (a file cut
   // inside a packet).
   uint64_t skipped_video_bytes = 0;
+  // The position of a header or packet that the end of the file cuts (a recording stopped
+  // mid-packet); what it holds of the video is not read.
+  std::optional<uint64_t> cut_at_end = std::nullopt;
   bool operator==(const DemuxAnomalies&) const = default;
 };
 
@@ -63,8 +66,9 @@ class VideoDemultiplexer : public mpeg::PassVisitor {
   ~VideoDemultiplexer() override;
 
   // Raises platform::Error, with the file position, when the file cannot be demultiplexed:
-  // the video stream is scrambled; a packet or PES header is cut or runs past its pack or
-  // packet; there is no video stream (or not the wanted one) once the file has been read.
+  // the video stream is scrambled; a packet or PES header runs past its pack or packet; there
+  // is no video stream (or not the wanted one) once the file has been read. A last packet that
+  // the end of the file cuts is an anomaly, not an error.
   // Also for a PTS or DTS with a marker bit of 0, which no muxer writes: the file is taken for
   // hostile rather than its time left out. A video visitor that wants no more passes gets none;
   // the reading goes on to the end for the map, the timestamps and the streams.

@@ -29,6 +29,11 @@ void RequireWholeStream(const StreamReport& report, const StreamLayout& layout) 
                           "乱れ)。途切れた映像は変更できません"),
                        {Count(at)}));
   }
+  if (report.anomalies.cut_at_end) {
+    throw Error(Format(Tr("位置 %d のパケットはファイルの終わりで切れています。切れたファイルの"
+                          "映像は変更できません"),
+                       {Count(*report.anomalies.cut_at_end)}));
+  }
   if (!report.first_header) throw Error(Tr("シーケンスヘッダが見つかりません"));
   if (layout.cut_structures > 0) {
     throw Error(Format(Tr("途中で途切れたヘッダや拡張 (ファイルの終わりか次の開始コードで切れたも"

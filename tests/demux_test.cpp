@@ -334,7 +334,6 @@ TEST(TheDemultiplexer, refusesWhatItCannotTakeApartNamingWhere) {
   Bytes long_adaptation = VideoTransport(es).bytes();
   long_adaptation[2 * kPacket + 3] |= 0x20;
   long_adaptation[2 * kPacket + 4] = 184;
-  const Bytes cut_packet = Join({VideoTransport(es).bytes(), Bytes{0x47, 0x01}});
   TransportWriter h264;
   h264.Pat();
   h264.Pmt({{0x1B, 0x200}, {0x0F, 0x201}});
@@ -352,21 +351,6 @@ TEST(TheDemultiplexer, refusesWhatItCannotTakeApartNamingWhere) {
        ContainerKind::kProgram,
        {},
        "位置 14 の映像は暗号化されています"},
-      {"pack header cut",
-       Bytes(pack.begin(), pack.begin() + 10),
-       ContainerKind::kProgram,
-       {},
-       "位置 0 のヘッダがファイルの終わりで切れています"},
-      {"PES header cut",
-       Join({pack, Bytes{0, 0, 1, 0xE0, 0}}),
-       ContainerKind::kProgram,
-       {},
-       "位置 14 のヘッダがファイルの終わりで切れています"},
-      {"packet past the end",
-       Join({pack, Bytes(video.begin(), video.end() - 1)}),
-       ContainerKind::kProgram,
-       {},
-       "位置 14 のパケットの長さがファイルの終わりを越えています"},
       {"lost pack sync",
        Join({pack, Bytes{0x12}, video}),
        ContainerKind::kProgram,
@@ -411,11 +395,6 @@ TEST(TheDemultiplexer, refusesWhatItCannotTakeApartNamingWhere) {
        ContainerKind::kTransport,
        {},
        "位置 376 のパケットのアダプテーションフィールドがパケットに収まりません"},
-      {"transport packet cut",
-       cut_packet,
-       ContainerKind::kTransport,
-       {},
-       "位置 " + std::to_string(cut_packet.size() - 2) + " のヘッダがファイルの終わりで"},
       {"no MPEG video",
        h264.bytes(),
        ContainerKind::kTransport,
@@ -429,6 +408,43 @@ TEST(TheDemultiplexer, refusesWhatItCannotTakeApartNamingWhere) {
     const std::string message = ErrorOf(c.file, c.kind, c.wanted);
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
+}
+
+// A recording stopped inside its last packet: the video before it is read, and where the file is
+// cut is told; with no video before the cut, there is none.
+TEST(TheDemultiplexer, readsAFileCutInsideItsLastPacket) {
+  const Bytes es = Film();
+  const Bytes pack = PackHeader(false);
+  const Bytes video = PesPacket({.pts = 90000}, es);
+  const Bytes whole = Join({pack, video});
+  const Bytes transport = VideoTransport(es).bytes();
+  const struct {
+    const char* name;
+    Bytes file;
+    ContainerKind kind;
+    uint64_t cut_at;
+  } cases[] = {
+      {"pack header cut", Join({whole, Bytes(pack.begin(), pack.begin() + 10)}),
+       ContainerKind::kProgram, whole.size()},
+      {"PES header cut", Join({whole, Bytes{0, 0, 1, 0xE0, 0}}), ContainerKind::kProgram,
+       whole.size()},
+      {"packet past the end", Join({whole, pack, Bytes(video.begin(), video.end() - 1)}),
+       ContainerKind::kProgram, whole.size() + pack.size()},
+      {"transport packet cut", Join({transport, Bytes{0x47, 0x01}}), ContainerKind::kTransport,
+       transport.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const uint64_t chunk : {uint64_t{1}, mpeg::kChunkSize}) {
+      const auto demuxed = Demux(c.file, c.kind, chunk);
+      EXPECT_EQ(demuxed->demux->anomalies().cut_at_end, c.cut_at);
+      const Bytes stream = demuxed->video.Stream();
+      EXPECT_TRUE(std::equal(es.begin(), es.end(), stream.begin())) << "the video before the cut";
+    }
+  }
+  EXPECT_NE(ErrorOf(Bytes(pack.begin(), pack.begin() + 10), ContainerKind::kProgram)
+                .find("映像ストリームがありません"),
+            std::string::npos);
 }
 
 TEST(TheDemultiplexer, takesZeroBytesBetweenPacksAsStuffing) {
