@@ -3,7 +3,8 @@
 # fixture converted to every rate gives the same video, the same restore file, the same output
 # and the same exit status, and a restore gives the original back. Also with a file name in
 # Japanese, and for a missing file and a wrong command line. Pulldown, time codes and undo give
-# the same videos and the same undo journals.
+# the same videos and the same undo journals, on elementary streams and on the video inside
+# program and transport streams.
 # Usage: windows_parity.sh TOLVA_CLI_EXE LINUX_TOLVA_CLI FIXTURE_DIR
 set -uo pipefail
 WINDOWS_CLI=$1
@@ -70,6 +71,15 @@ place() {
   cp "$1" "$work/windows/$2"
 }
 
+# undo_all ORIGINAL NAME: undo --all the same on both sides, the journal gone on both, and the
+# original back.
+undo_all() {
+  both "$2: undo --all" undo --all "$2"
+  same_files "$2: undone" "$2" "$2.tolva-undo"
+  cmp -s "$1" "$work/windows/$2" || fail "$2: undo did not give the original"
+  checks=$((checks + 1))
+}
+
 for original in "$FIXTURES"/*.m1v "$FIXTURES"/*.m2v "$FIXTURES"/*.mpg "$FIXTURES"/*.ts; do
   name=$(basename "$original")
   stem="${name%.*}"
@@ -101,10 +111,7 @@ for original in "$FIXTURES"/*.m2v "$FIXTURES"/*.m1v "$FIXTURES"/*.mpg; do
   same_files "$name: pulldown and time codes" "$name" "$name.tolva-undo"
   both "$name: info --json with the journal" info --json "$name"
   both "$name: undo" undo "$name"
-  both "$name: undo --all" undo --all "$name"
-  same_files "$name: undone" "$name" "$name.tolva-undo"
-  cmp -s "$original" "$work/windows/$name" || fail "$name: undo did not give the original"
-  checks=$((checks + 1))
+  undo_all "$original" "$name"
 done
 
 # Streams that pulldown and time codes must handle with care, made here: 24 fps film, film
@@ -134,10 +141,51 @@ for case in "film24.m2v:pulldown --to 25" "film24.m2v:pulldown --to 59.94" \
   same_files "$name: ${case#*:}" "$name" "$name.tolva-undo"
   both "$name: pulldown --remove after ${case#*:}" pulldown --remove "$name"
   same_files "$name: pulldown --remove after ${case#*:}" "$name" "$name.tolva-undo"
-  both "$name: undo --all" undo --all "$name"
-  cmp -s "$streams/$name" "$work/windows/$name" || fail "$name: undo did not give the original"
-  checks=$((checks + 1))
+  undo_all "$streams/$name" "$name"
 done
+
+# Video in program and transport streams, under names in Japanese with blanks: a .vob of small
+# packets that split the headers, a .ts, an .m2ts, and a .vob with two videos, the second edited.
+# The same listing, and the same file and journal after each edit on both sides.
+av() {
+  local out=$1
+  shift
+  ffmpeg -hide_banner -loglevel error -f lavfi -i "testsrc=size=352x240:rate=24000/1001:duration=2" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" -aspect 4:3 \
+    -c:v mpeg2video -g 12 -bf 2 -b:v 800k -c:a mp2 -b:a 128k "$@" "$out"
+}
+av "$streams/film.vob" -packetsize 512 -f vob
+av "$streams/film.ts" -f mpegts
+av "$streams/film.m2ts" -f mpegts -mpegts_m2ts_mode 1
+ffmpeg -hide_banner -loglevel error -f lavfi -i "testsrc=size=352x240:rate=24000/1001:duration=2" \
+  -f lavfi -i "testsrc2=size=352x240:rate=24000/1001:duration=2" -f lavfi -i "sine=duration=2" \
+  -map 0:v -map 1:v -map 2:a -c:v mpeg2video -b:v 800k -c:a mp2 -packetsize 512 -f vob \
+  "$streams/two.vob"
+expect_eq "film.vob: headers split across packets" true \
+  "$("$LINUX_CLI" info --json "$streams/film.vob" | jq '.split_structures > 0')"
+for case in "film.vob:映画 第2話.vob" "film.ts:放送 第3話.ts" "film.m2ts:録画 第4話.m2ts"; do
+  original=$streams/${case%%:*}
+  name=${case#*:}
+  place "$original" "$name"
+  both "$name: info --json" info --json "$name"
+  for edit in "pulldown --to 29.97" "pulldown --remove" "timecodes --start 01:00:00:00"; do
+    # shellcheck disable=SC2086
+    both "$name: $edit" $edit "$name"
+    same_files "$name: $edit" "$name" "$name.tolva-undo"
+  done
+  both "$name: info --json with the journal" info --json "$name"
+  expect_eq "$name: edited" no "$(untouched "$original" "$work/linux/$name")"
+  undo_all "$original" "$name"
+done
+name="二本の映像 A.vob"
+place "$streams/two.vob" "$name"
+both "$name: info --json" info --json "$name"
+both "$name: pulldown --stream 0xe1" pulldown --to 29.97 --stream 0xe1 "$name"
+same_files "$name: pulldown --stream 0xe1" "$name" "$name.tolva-undo"
+both "$name: info --json --stream 0xe1" info --json --stream 0xe1 "$name"
+expect_eq "$name: edited" no "$(untouched "$streams/two.vob" "$work/linux/$name")"
+undo_all "$streams/two.vob" "$name"
+
 place "$streams/film.m2v" film.m2v
 both "restore under pulldown: convert" convert --rate 29.97 film.m2v
 both "restore under pulldown: restore" restore film.m2v
