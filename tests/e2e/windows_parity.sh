@@ -25,7 +25,11 @@ run() {
   local side=$1
   shift
   local out err status
+  # Wine's server and the services it starts keep the standard error of the run that started
+  # them and may write to it later (a page fault of Wine's driver host, ntoskrnl.exe, was seen
+  # there under load): each run's errors go to a new file, not to one those processes still hold.
   if [ "$side" = linux ]; then
+    rm -f "$work/err"
     out=$(cd "$work/linux" && "$LINUX_CLI" "$@" 2>"$work/err")
     status=$?
   else
@@ -35,6 +39,7 @@ run() {
     # why). Such a start is made again; any other outcome counts as it is.
     local attempt
     for attempt in 1 2 3; do
+      rm -f "$work/err"
       out=$(cd "$work/windows" && wine "$WINDOWS_CLI" "$@" 2>"$work/err")
       status=$?
       if [ -z "$out" ] && grep -q '^wine client error' "$work/err"; then continue; fi
