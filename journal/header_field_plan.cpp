@@ -106,6 +106,16 @@ void RequireDisplayExtensions(const StreamLayout& layout, const HeaderFieldOptio
         Tr("このストリームにはシーケンスディスプレイ拡張がありません。その場ではフィールドを"
            "足せないため、表示サイズも色の情報も変えられません"));
   }
+  // Every sequence must take the new values: one without an extension would keep its own.
+  const std::vector<HeaderFields> sequences = SequenceFields(layout);
+  for (size_t i = 0; i < sequences.size(); ++i) {
+    if (!sequences[i].display_width) {
+      throw Error(
+          Format(Tr("位置 %d のシーケンスヘッダの後にシーケンスディスプレイ拡張がありません。"
+                    "その場では足せないため、表示サイズも色の情報も変えられません"),
+                 {Number(layout.FilePosition(layout.sequence_headers[i].stored.position))}));
+    }
+  }
   if (options.display_width &&
       (*options.display_width < 1 || *options.display_width > kLargestDisplaySize ||
        *options.display_height < 1 || *options.display_height > kLargestDisplaySize)) {
