@@ -4,6 +4,8 @@
 # mix that cannot be mended: undo gives the original back byte for byte, and the same command
 # run again gives the finished change. The same on the video in a program stream (muxed by
 # mplex, PTS on some packets) and in a transport stream (by ffmpeg), whose PTS and DTS move too.
+# And set of the aspect ratio, bit rate and VBV buffer (about 54,000 bytes in 8,000 sequence
+# headers and extensions), in the elementary and the program stream.
 # Usage: journal_kills.sh TOLVA_CLI
 set -uo pipefail
 TOLVA_CLI=$(realpath "$1")
@@ -35,19 +37,21 @@ kill_during() {
   wait "$pid" 2>/dev/null
 }
 
-# kills ORIGINAL VIDEO: pulldown of a copy of ORIGINAL named VIDEO killed, then undone or run
-# again; its undo killed, then run again.
+# kills ORIGINAL VIDEO OPERATION...: the operation on a copy of ORIGINAL named VIDEO killed, then
+# undone or run again; its undo killed, then run again.
 kills() {
   local original=$1 changed interrupted differing what
   video=$2
+  local operation=("${@:3}")
+  local name=${operation[0]}
   journal=$video.tolva-undo
   cp "$original" "$video"
   rm -f "$journal"
-  "$TOLVA_CLI" pulldown --quiet --to 29.97 "$video" || fail "$video: pulldown without a kill"
+  "$TOLVA_CLI" "${operation[@]}" --quiet "$video" || fail "$video: $name without a kill"
   cp "$video" finished
   cp "$journal" finished.journal
   changed=$(grep -c '^change ' finished.journal)
-  echo "$video: bytes a pulldown changes: $changed"
+  echo "$video: bytes a $name changes: $changed"
 
   # A loaded machine (sanitizers, tests in parallel) can let every kill of a round fall before
   # or after the writes: up to three rounds, until one falls inside.
@@ -55,18 +59,19 @@ kills() {
   for round in 1 2 3; do
     for delay in 0 0.01 0.02 0.05 0.1 0.2; do
       for then in undo again; do
-        what="$video: pulldown killed $delay s in, then $then"
+        what="$video: $name killed $delay s in, then $then"
         cp "$original" "$video"
         rm -f "$journal"
-        kill_during "$delay" pulldown --quiet --to 29.97 "$video"
+        kill_during "$delay" "${operation[@]}" --quiet "$video"
         differing=$(cmp -l "$original" "$video" | wc -l)
         if [ "$differing" -gt 0 ] && [ "$differing" -lt "$changed" ]; then interrupted=$((interrupted + 1)); fi
         if [ "$then" = undo ]; then
           "$TOLVA_CLI" undo --quiet "$video" 2>/dev/null
           expect_eq "$what ($differing bytes had changed): the original" "" "$(cmp "$original" "$video")"
         else
-          # Finished before the kill, the pulldown is refused this time (its fields repeat already).
-          "$TOLVA_CLI" pulldown --quiet --to 29.97 "$video" 2>/dev/null
+          # Finished before the kill, a pulldown is refused this time (its fields repeat already)
+          # and a set finds nothing to change.
+          "$TOLVA_CLI" "${operation[@]}" --quiet "$video" 2>/dev/null
           expect_eq "$what ($differing bytes had changed): finished" "" "$(cmp finished "$video")"
         fi
       done
@@ -75,8 +80,8 @@ kills() {
     echo "round $round: no kill fell inside the writes; again"
   done
   checks=$((checks + 1))
-  [ "$interrupted" -gt 0 ] || fail "$video: no kill fell inside the writes of the pulldown"
-  echo "$video: kills inside the pulldown's writes: $interrupted"
+  [ "$interrupted" -gt 0 ] || fail "$video: no kill fell inside the writes of the $name"
+  echo "$video: kills inside the $name's writes: $interrupted"
 
   interrupted=0
   for delay in 0 0.01 0.05 0.1; do
@@ -93,12 +98,15 @@ kills() {
   echo "$video: kills inside the undo's writes: $interrupted"
 }
 
-kills original.m2v film.m2v
+set_fields=(set --aspect 16:9 --bit-rate 9800k --vbv-buffer-size 224)
+kills original.m2v film.m2v pulldown --to 29.97
+kills original.m2v fields.m2v "${set_fields[@]}"
 # The same film muxed: 123,000 pictures in each.
 mplex -v 0 -f 3 -V -r 3000 -o original.mpg original.m2v
 ffmpeg -v error -fflags +genpts -framerate 24000/1001 -f mpegvideo -i original.m2v -c copy \
   -f mpegts original.ts
-kills original.mpg film.mpg
-kills original.ts film.ts
+kills original.mpg film.mpg pulldown --to 29.97
+kills original.mpg fields.mpg "${set_fields[@]}"
+kills original.ts film.ts pulldown --to 29.97
 
 finish
