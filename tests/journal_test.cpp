@@ -735,12 +735,12 @@ int CountEvents(Film& film, const Bytes& video, const std::optional<std::string>
 void CutAtEveryEvent(Film& film, const Bytes& video, const std::optional<std::string>& journal,
                      const std::function<void(FakeHost&)>& operation,
                      const std::function<void(FakeHost&)>& recovery,
-                     const std::vector<Bytes>& allowed, const char* what) {
+                     const std::vector<Bytes>& allowed, const std::string& what) {
   const int events = CountEvents(film, video, journal, operation);
   ASSERT_GT(events, 3) << what;
   for (int cut = 1; cut <= events; ++cut) {
     for (const Loss loss : {Loss::kAll, Loss::kRandomHalf}) {
-      SCOPED_TRACE(std::string(what) + ", power cut at event " + std::to_string(cut) +
+      SCOPED_TRACE(what + ", power cut at event " + std::to_string(cut) +
                    (loss == Loss::kAll ? ", every unflushed write lost" : ", half lost"));
       film.Reset(video, journal);
       {
@@ -762,9 +762,11 @@ void CutAtEveryEvent(Film& film, const Bytes& video, const std::optional<std::st
   }
 }
 
-// The operations and undos, each cut at every event; the finished pulldown.
+// The operations and undos, each cut at every event; the finished first operation, which is
+// `name` (a pulldown unless told).
 Bytes CutEveryOperation(Film& film, const std::function<void(FakeHost&)>& pulldown,
-                        const std::function<void(FakeHost&)>& timecodes) {
+                        const std::function<void(FakeHost&)>& timecodes,
+                        const std::string& name = "pulldown") {
   FakeHost form;
   const auto undo = [&](FakeHost& f) { UndoOperations(f, film.path, false); };
   const auto undo_all = [&](FakeHost& f) { UndoOperations(f, film.path, true); };
@@ -780,9 +782,9 @@ Bytes CutEveryOperation(Film& film, const std::function<void(FakeHost&)>& pulldo
 
   // The first operation, which creates the journal; the second, which appends to it; an undo.
   CutAtEveryEvent(film, film.original, std::nullopt, pulldown, undo, {film.original},
-                  "pulldown, then undo");
+                  name + ", then undo");
   CutAtEveryEvent(film, film.original, std::nullopt, pulldown, pulldown, {pulled},
-                  "pulldown, then pulldown again");
+                  name + ", then " + name + " again");
   // Undo takes back the newest operation the journal holds: the time codes when their record
   // reached the disk, the pulldown when it did not.
   CutAtEveryEvent(film, pulled, pulled_journal, timecodes, undo, {pulled, film.original},
@@ -901,6 +903,42 @@ TEST(APowerCut, inAContainerNeverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
     const uint64_t second = muxed.pts_positions[1];
     EXPECT_NE(Bytes(pulled.begin() + second, pulled.begin() + second + 5),
               Bytes(film.original.begin() + second, film.original.begin() + second + 5));
+  }
+}
+
+// The same cuts on a set of the aspect ratio, bit rate and VBV buffer, which changes every
+// sequence header and extension, in an elementary and a program stream.
+TEST(APowerCut, inASetNeverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
+  for (const bool program : {false, true}) {
+    SCOPED_TRACE(program ? "program stream" : "elementary stream");
+    Film film;
+    StreamBuilder two_sequences;
+    two_sequences.Sequence(1).Film(1, 6).Sequence(1).Film(1, 6);
+    film.original = program ? Mux(two_sequences.bytes(), false).file : two_sequences.bytes();
+    if (program) film.path = film.dir.File("film.vob");
+    JournaledRequest set_request;
+    set_request.kind = JournaledKind::kSetFields;
+    set_request.fields.aspect = DisplayRatio{16, 9};
+    set_request.fields.bit_rate = 120000000;  // over 2^18 units: the extension changes too
+    set_request.fields.vbv_kib = 224;
+    JournaledRequest timecodes_request;
+    timecodes_request.kind = JournaledKind::kTimeCodes;
+    timecodes_request.time_codes = {DropFrame::kAuto, mpeg::TimeCode{false, 0, 10, 0, 0}};
+    const auto run = [&](const JournaledRequest& request) {
+      return [&film, request](FakeHost& f) {
+        RunJournaledOperation(f, film.path, OperationText(request), PlannerOf(request));
+      };
+    };
+    const Bytes set = CutEveryOperation(film, run(set_request), run(timecodes_request), "set");
+    // Both sequence headers changed: aspect code 3 in byte 7's high nibble.
+    size_t headers = 0;
+    for (size_t i = 0; i + 7 < set.size(); ++i) {
+      if (set[i] == 0 && set[i + 1] == 0 && set[i + 2] == 1 && set[i + 3] == 0xB3) {
+        EXPECT_EQ(set[i + 7] >> 4, 3);
+        ++headers;
+      }
+    }
+    EXPECT_EQ(headers, 2u);
   }
 }
 
