@@ -33,6 +33,9 @@ constexpr uint64_t kMpeg1BitRateUnits = mpeg::kVariableBitRate - 1;
 constexpr uint64_t kMpeg2VbvUnits = (uint64_t{1} << 18) - 1;
 constexpr uint64_t kMpeg1VbvUnits = (uint64_t{1} << 10) - 1;
 constexpr int kLargestDisplaySize = (1 << 14) - 1;
+// MPEG-1's constrained parameters allow 1,856,000 bit/s and a VBV buffer of 40 KiB at most.
+constexpr uint64_t kConstrainedBitRateUnits = 4640;
+constexpr uint64_t kConstrainedVbvUnits = 20;
 
 std::string Number(uint64_t value) { return std::to_string(value); }
 
@@ -198,29 +201,38 @@ OperationPlan PlanHeaderFields(const StreamReport& report, const StreamLayout& l
   constexpr int kLowVbvBits = static_cast<int>(mpeg::sequence_header::kVbvBufferSizeValue.width);
 
   std::vector<ByteChange> changes;
-  ChangeEach(layout.sequence_headers, changes,
-             [&](const LayoutSequenceHeader& item, std::span<uint8_t> bytes) {
-               if ((rate || vbv) && bytes.size() < mpeg::kSequenceHeaderWithVbv) {
-                 throw Error(Format(Tr("位置 %d のシーケンスヘッダが途中で切れています"),
-                                    {Number(layout.FilePosition(item.stored.position))}));
-               }
-               mpeg::SequenceHeader header = item.header;
-               if (options.aspect) {
-                 header.aspect_ratio_information =
-                     mpeg2 ? DisplayRatioCode(*options.aspect)
-                           : Mpeg1AspectCode(*options.aspect, header.horizontal_size,
-                                             header.vertical_size);
-               }
-               if (rate) {
-                 header.bit_rate_value =
-                     static_cast<uint32_t>(rate_units & ((uint64_t{1} << kLowRateBits) - 1));
-               }
-               if (vbv) {
-                 header.vbv_buffer_size_value =
-                     static_cast<uint32_t>(vbv_units & ((uint64_t{1} << kLowVbvBits) - 1));
-               }
-               mpeg::EncodeSequenceHeader(header, bytes);
-             });
+  ChangeEach(
+      layout.sequence_headers, changes,
+      [&](const LayoutSequenceHeader& item, std::span<uint8_t> bytes) {
+        if ((rate || vbv) && bytes.size() < mpeg::kSequenceHeaderWithVbv) {
+          throw Error(Format(Tr("位置 %d のシーケンスヘッダが途中で切れています"),
+                             {Number(layout.FilePosition(item.stored.position))}));
+        }
+        // Units of 0 where a field is not set; the header reaches the flag where one is.
+        if (!mpeg2 && (rate_units > kConstrainedBitRateUnits || vbv_units > kConstrainedVbvUnits) &&
+            mpeg::Get(bytes, mpeg::sequence_header::kConstrainedParameters)) {
+          throw Error(
+              Format(Tr("位置 %d のシーケンスヘッダは constrained_parameters_flag を立てています。"
+                        "その上限 (1856000 bit/s、VBV バッファ 40 KiB) を超える値は書けません"),
+                     {Number(layout.FilePosition(item.stored.position))}));
+        }
+        mpeg::SequenceHeader header = item.header;
+        if (options.aspect) {
+          header.aspect_ratio_information =
+              mpeg2
+                  ? DisplayRatioCode(*options.aspect)
+                  : Mpeg1AspectCode(*options.aspect, header.horizontal_size, header.vertical_size);
+        }
+        if (rate) {
+          header.bit_rate_value =
+              static_cast<uint32_t>(rate_units & ((uint64_t{1} << kLowRateBits) - 1));
+        }
+        if (vbv) {
+          header.vbv_buffer_size_value =
+              static_cast<uint32_t>(vbv_units & ((uint64_t{1} << kLowVbvBits) - 1));
+        }
+        mpeg::EncodeSequenceHeader(header, bytes);
+      });
   if (mpeg2 && (rate || vbv)) {
     ChangeEach(layout.sequence_extensions, changes,
                [&](const LayoutSequenceExtension& item, std::span<uint8_t> bytes) {

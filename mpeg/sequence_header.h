@@ -17,6 +17,7 @@ inline constexpr BitField kAspectRatio{56, 4};
 inline constexpr BitField kFrameRateCode{60, 4};
 inline constexpr BitField kBitRateValue{64, 18};
 inline constexpr BitField kVbvBufferSizeValue{83, 10};
+inline constexpr BitField kConstrainedParameters{93, 1};  // MPEG-1's constrained_parameters_flag
 }  // namespace sequence_header
 
 // The bytes that tell one header from another for a conversion: the start code, the picture

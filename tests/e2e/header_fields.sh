@@ -368,7 +368,17 @@ rates() {
   # MPEG-1: 18 bits of rate and 10 of VBV, no extension; variable is 0x3FFFF.
   set_and_check mpeg1_240.m1v e0 "mpeg1_240.m1v 1150k and 40 KiB" "aspect=1 rate=2875 vbv=20" \
     --bit-rate 1150k --vbv-buffer-size 40
-  undone mpeg1_240.m1v
+  tolva set --quiet --bit-rate variable edited.mpeg1_240.m1v
+  expect_eq "mpeg1_240.m1v: variable again" "aspect=1 rate=262143 vbv=20" "$(checker fields edited.mpeg1_240.m1v e0)"
+  tolva undo --all --quiet edited.mpeg1_240.m1v
+  expect_eq "mpeg1_240.m1v: undo --all gives the original" yes "$(untouched mpeg1_240.m1v edited.mpeg1_240.m1v)"
+  # mpeg2enc's VCD stream declares constrained parameters: 1,856,000 bit/s and 40 KiB at most.
+  expect_eq "measure: mjpeg1.m1v declares constrained parameters (mediainfo)" Yes \
+    "$(detail mjpeg1.m1v constrained_parameters_flag)"
+  set_and_check mjpeg1.m1v e0 "mjpeg1.m1v at the constrained bounds" "$(checker fields mjpeg1.m1v e0 | sed 's/rate=[0-9]* vbv=[0-9]*/rate=4640 vbv=20/')" \
+    --bit-rate 1856k --vbv-buffer-size 40
+  undone mjpeg1.m1v
+  refused "mjpeg1.m1v --bit-rate 1856001" "mjpeg1.m1v --vbv-buffer-size 42" "mjpeg1.m1v --bit-rate variable"
   refused "fast.m2v --vbv-buffer-size 225" "fast.m2v --vbv-buffer-size 0" "fast.m2v --bit-rate variable" \
     "fast.m2v --bit-rate 0" "mpeg1_240.m1v --bit-rate 104857601" "mpeg1_240.m1v --vbv-buffer-size 2048"
 }
