@@ -207,9 +207,9 @@ JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
 
   std::vector<ByteChange> newest = NewestChanges(journal);
   // A record cut short is checked against the stream it was made on.
-  auto read =
-      ReadVideo(host, video, newest, true,
-                journal.empty() ? stream : StreamOfOperation(journal.records().back().operation));
+  const std::optional<uint16_t> recorded =
+      journal.empty() ? stream : StreamOfOperation(journal.records().back().operation);
+  auto read = ReadVideo(host, video, newest, true, recorded);
   if (!journal.empty()) {
     const std::string interrupted = journal.records().back().operation;
     VideoState state;
@@ -223,7 +223,8 @@ JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
       host.ShowMessage(Format(Tr(kFinishedInterruptedOperation), {Printable(interrupted)}));
       return JournaledEnd::kFinishedInterrupted;
     }
-    if (recovered != Recovered::kNothing) {
+    // The operation is planned on the stream asked for, which need not be the record's.
+    if (recovered != Recovered::kNothing || recorded != stream) {
       read.reset();
       read = ReadVideo(host, video, {}, true, stream);
     }

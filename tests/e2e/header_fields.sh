@@ -419,7 +419,20 @@ every_sequence() {
     "$(stream edited.two_videos.vob display_aspect_ratio) $(probe -select_streams v:1 -show_entries stream=display_aspect_ratio edited.two_videos.vob)"
   expect_eq "two_videos.vob: the first video's packets unchanged (ffprobe md5)" 0 \
     "$(diff <(packets two_videos.vob v:0) <(packets edited.two_videos.vob v:0) | grep -c '^>')"
-  undone two_videos.vob
+  # The next set names no stream: the first video, whichever stream the journal's newest
+  # record names; a stream not in the file is refused.
+  cp edited.two_videos.vob second_done.vob
+  tolva set --quiet --aspect 16:9 edited.two_videos.vob
+  expect_eq "two_videos.vob: then set without --stream gives the first video 16:9 (ffprobe)" "16:9 4:3" \
+    "$(stream edited.two_videos.vob display_aspect_ratio) $(probe -select_streams v:1 -show_entries stream=display_aspect_ratio edited.two_videos.vob)"
+  expect_eq "two_videos.vob: the second video's packets as before (ffprobe md5)" 0 \
+    "$(diff <(packets second_done.vob v:1) <(packets edited.two_videos.vob v:1) | grep -c '^>')"
+  cp edited.two_videos.vob both_done.vob
+  tolva set --aspect 2.21:1 --stream 0xe2 edited.two_videos.vob >/dev/null 2>&1
+  expect_eq "two_videos.vob: --stream 0xe2 refused" 1 $?
+  expect_eq "two_videos.vob: untouched by the refused set" yes "$(untouched both_done.vob edited.two_videos.vob)"
+  tolva undo --all --quiet edited.two_videos.vob
+  expect_eq "two_videos.vob: undo --all gives the original" yes "$(untouched two_videos.vob edited.two_videos.vob)"
 }
 
 measures
