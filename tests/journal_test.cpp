@@ -875,6 +875,34 @@ TEST(AJournaledOperation, refusesToMoveATimestampThatTwoTransportPacketsHold) {
   EXPECT_NE(ReadFile(film.path), film.original);
 }
 
+// set in a transport stream whose packets split each sequence header after its aspect ratio byte,
+// before the bit rate and VBV buffer: the file is the same stream muxed after set on its own.
+TEST(AJournaledOperation, setsHeaderFieldsThatTwoTransportPacketsHold) {
+  StreamBuilder two_sequences;
+  two_sequences.Sequence(1).Film(1, 6).Sequence(1).Film(1, 6);
+  Film film;
+  WriteFile(film.path, two_sequences.bytes());
+  JournaledRequest request;
+  request.kind = JournaledKind::kSetFields;
+  request.fields.aspect = DisplayRatio{4, 3};
+  request.fields.bit_rate = 120000000;
+  request.fields.vbv_kib = 224;
+  FakeHost form;
+  ASSERT_EQ(RunJournaledOperation(form, film.path, OperationText(request), PlannerOf(request)),
+            JournaledEnd::kDone);
+  const Bytes set_alone = ReadFile(film.path);
+  // The PES header of 14 bytes, then 8 bytes of the sequence header in the first packet.
+  constexpr size_t kSplit = 14 + 8;
+  const Bytes muxed = Mux(two_sequences.bytes(), true, kSplit).file;
+  const std::string path = film.dir.File("film.ts");
+  WriteFile(path, muxed);
+  ASSERT_EQ(RunJournaledOperation(form, path, OperationText(request), PlannerOf(request)),
+            JournaledEnd::kDone);
+  EXPECT_EQ(ReadFile(path), Mux(set_alone, true, kSplit).file);
+  UndoOperations(form, path, false);
+  EXPECT_EQ(ReadFile(path), muxed);
+}
+
 // The same cuts on the video of a program and a transport stream, where pulldown moves every PTS
 // as well.
 TEST(APowerCut, inAContainerNeverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
