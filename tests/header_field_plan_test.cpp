@@ -43,6 +43,16 @@ Bytes TwoSequences(bool mpeg2, std::optional<std::optional<mpeg::ColourDescripti
   return builder.bytes();
 }
 
+// The stream with constrained_parameters_flag set in each sequence header.
+Bytes Constrained(Bytes bytes) {
+  for (size_t i = 0; i + 12 <= bytes.size(); ++i) {
+    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB3) {
+      bytes[i + 11] |= 0x04;
+    }
+  }
+  return bytes;
+}
+
 HeaderFieldOptions Options(void (*fill)(HeaderFieldOptions&)) {
   HeaderFieldOptions options;
   fill(options);
@@ -137,6 +147,10 @@ TEST(TheHeaderFieldPlanner, refusesWhatTheStreamCannotHoldAndSaysWhy) {
   const Bytes mpeg2 = TwoSequences(true, std::nullopt);
   const Bytes mpeg1 = TwoSequences(false, std::nullopt);
   const Bytes no_colour = TwoSequences(true, std::optional<mpeg::ColourDescription>());
+  StreamBuilder first_displayed;
+  first_displayed.Sequence(4).Display(mpeg::ColourDescription{1, 1, 1}, 352, 240).Gop().Picture({});
+  first_displayed.Sequence(4).Gop().Picture({});
+  const Bytes constrained = Constrained(mpeg1);
   const struct {
     const char* what;
     const Bytes* stream;
@@ -152,6 +166,24 @@ TEST(TheHeaderFieldPlanner, refusesWhatTheStreamCannotHoldAndSaysWhy) {
          o.colour = mpeg::ColourDescription{1, 1, 1};
        }),
        "色の情報がありません"},
+      // The second sequence would keep its own size: it has no extension to hold one.
+      {"a display size where one sequence has no display extension", &first_displayed.bytes(),
+       Options([](auto& o) {
+         o.display_width = 704;
+         o.display_height = 480;
+       }),
+       "シーケンスヘッダの後にシーケンスディスプレイ拡張がありません"},
+      {"a colour where one sequence has no display extension", &first_displayed.bytes(),
+       Options([](auto& o) {
+         o.colour = mpeg::ColourDescription{6, 6, 6};
+       }),
+       "シーケンスヘッダの後にシーケンスディスプレイ拡張がありません"},
+      {"a bit rate over MPEG-1's constrained parameters", &constrained,
+       Options([](auto& o) { o.bit_rate = 1856001; }), "constrained_parameters_flag"},
+      {"a VBV size over MPEG-1's constrained parameters", &constrained,
+       Options([](auto& o) { o.vbv_kib = 42; }), "constrained_parameters_flag"},
+      {"a variable rate under MPEG-1's constrained parameters", &constrained,
+       Options([](auto& o) { o.variable_bit_rate = true; }), "constrained_parameters_flag"},
       {"a VBV size not of 2 KiB", &mpeg2, Options([](auto& o) { o.vbv_kib = 225; }), "2 KiB"},
       {"a VBV size beyond MPEG-1's 10 bits", &mpeg1, Options([](auto& o) { o.vbv_kib = 2048; }),
        "2046"},
@@ -176,6 +208,13 @@ TEST(TheHeaderFieldPlanner, refusesWhatTheStreamCannotHoldAndSaysWhy) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
     }
   }
+  // The constrained bounds themselves are taken.
+  const Analysed analysed = Analyse(constrained);
+  EXPECT_FALSE(PlanHeaderFields(analysed.report, analysed.layout, Options([](auto& o) {
+                                  o.bit_rate = 1856000;
+                                  o.vbv_kib = 40;
+                                }))
+                   .changes.empty());
 }
 
 }  // namespace
