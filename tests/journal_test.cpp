@@ -903,6 +903,46 @@ TEST(AJournaledOperation, setsHeaderFieldsThatTwoTransportPacketsHold) {
   EXPECT_EQ(ReadFile(path), muxed);
 }
 
+// Each operation runs on the stream it names, or on the first video when it names none, whichever
+// stream the journal's newest record names.
+TEST(AJournaledOperation, runsOnTheStreamItAsksForWhicheverTheNewestRecordNames) {
+  Film film;
+  film.path = film.dir.File("two.vob");
+  Bytes file = PackHeader(false);
+  const Bytes system = SystemHeader();
+  file.insert(file.end(), system.begin(), system.end());
+  for (const uint8_t id : {0xE0, 0xE1}) {
+    const Bytes pes = PesPacket({.stream_id = id, .pts = 900000}, film.original);
+    file.insert(file.end(), pes.begin(), pes.end());
+  }
+  file.insert(file.end(), std::begin(kProgramEnd), std::end(kProgramEnd));
+  WriteFile(film.path, file);
+  const auto set = [&](DisplayRatio aspect, std::optional<uint16_t> stream) {
+    JournaledRequest request;
+    request.kind = JournaledKind::kSetFields;
+    request.fields.aspect = aspect;
+    request.stream = stream;
+    FakeHost form;
+    return RunJournaledOperation(form, film.path, OperationText(request), PlannerOf(request),
+                                 request.stream);
+  };
+  ASSERT_EQ(set({16, 9}, 0xE1), JournaledEnd::kDone);
+  ASSERT_EQ(set({1, 1}, std::nullopt), JournaledEnd::kDone);
+  EXPECT_THROW(set({221, 100}, 0xE2), platform::Error);  // not in the file
+  // The aspect codes of the sequence headers, the first video's, then the second's.
+  const Bytes after = ReadFile(film.path);
+  std::string codes;
+  for (size_t i = 0; i + 7 < after.size(); ++i) {
+    if (after[i] == 0 && after[i + 1] == 0 && after[i + 2] == 1 && after[i + 3] == 0xB3) {
+      codes += std::to_string(after[i + 7] >> 4);
+    }
+  }
+  EXPECT_EQ(codes, "13");
+  FakeHost form;
+  UndoOperations(form, film.path, true);
+  EXPECT_EQ(ReadFile(film.path), file);
+}
+
 // The same cuts on the video of a program and a transport stream, where pulldown moves every PTS
 // as well.
 TEST(APowerCut, inAContainerNeverLeavesAMixThatUndoOrTheSameCommandCannotMend) {
