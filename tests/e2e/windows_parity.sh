@@ -105,15 +105,16 @@ for original in "$FIXTURES"/*.m1v "$FIXTURES"/*.m2v "$FIXTURES"/*.mpg "$FIXTURES
   done
 done
 
-# Pulldown, time codes and undo: the same video and the same undo journal on both sides, for
-# each elementary stream that takes them and each that refuses them.
+# Pulldown, time codes, set and undo: the same video and the same undo journal on both sides,
+# for each elementary stream that takes them and each that refuses them.
 for original in "$FIXTURES"/*.m2v "$FIXTURES"/*.m1v "$FIXTURES"/*.mpg; do
   name=$(basename "$original")
   place "$original" "$name"
   both "$name: pulldown --to 29.97" pulldown --to 29.97 --from 23.976 "$name"
   both "$name: pulldown --remove" pulldown --remove "$name"
   both "$name: timecodes" timecodes --start 01:00:00:00 "$name"
-  same_files "$name: pulldown and time codes" "$name" "$name.tolva-undo"
+  both "$name: set" set --aspect 4:3 --bit-rate 9800001 --vbv-buffer-size 112 "$name"
+  same_files "$name: pulldown, time codes and set" "$name" "$name.tolva-undo"
   both "$name: info --json with the journal" info --json "$name"
   both "$name: undo" undo "$name"
   undo_all "$original" "$name"
@@ -173,7 +174,8 @@ for case in "film.vob:映画 第2話.vob" "film.ts:放送 第3話.ts" "film.m2ts
   name=${case#*:}
   place "$original" "$name"
   both "$name: info --json" info --json "$name"
-  for edit in "pulldown --to 29.97" "pulldown --remove" "timecodes --start 01:00:00:00"; do
+  for edit in "pulldown --to 29.97" "pulldown --remove" "timecodes --start 01:00:00:00" \
+    "set --aspect 16:9 --bit-rate 9.8M --vbv-buffer-size 224"; do
     # shellcheck disable=SC2086
     both "$name: $edit" $edit "$name"
     same_files "$name: $edit" "$name" "$name.tolva-undo"
