@@ -1,12 +1,16 @@
 // The stream analysis must never crash or read outside the bytes it is given, and must give the
-// same report however the passes cut the bytes.
+// same report however the passes cut the bytes; a container it cannot take apart is refused with
+// the same message however they are cut.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "analysis/stream_reading.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -33,6 +37,19 @@ bool SameCounts(const tolva::StreamReport& a, const tolva::StreamReport& b) {
                               a.first_header->offset == b.first_header->offset));
 }
 
+struct Outcome {
+  std::optional<tolva::StreamReport> report;
+  std::string refusal;
+};
+
+Outcome Analyse(const std::vector<uint8_t>& bytes, uint64_t pass) {
+  try {
+    return {tolva::AnalyseBytes(bytes, pass), {}};
+  } catch (const tolva::platform::Error& e) {
+    return {std::nullopt, e.what()};
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
@@ -41,11 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   // sanitizer sees its exact end.
   const uint64_t pass = kSmallestPass + (size_t{input[0]} << 8 | input[1]);
   const std::vector<uint8_t> bytes(input + 2, input + size);
-  const tolva::StreamReport whole = tolva::AnalyseBytes(bytes, kOnePass);
-  const tolva::StreamReport cut = tolva::AnalyseBytes(bytes, pass);
-  if (!SameCounts(whole, cut)) std::abort();
-  if (whole.identical_headers > whole.sequence_headers ||
-      whole.sequence_headers > bytes.size() / 4) {
+  const Outcome whole = Analyse(bytes, kOnePass);
+  const Outcome cut = Analyse(bytes, pass);
+  if (whole.report.has_value() != cut.report.has_value()) std::abort();
+  if (!whole.report) {
+    if (whole.refusal != cut.refusal || whole.refusal.empty()) std::abort();
+    return 0;
+  }
+  if (!SameCounts(*whole.report, *cut.report)) std::abort();
+  if (whole.report->identical_headers > whole.report->sequence_headers ||
+      whole.report->sequence_headers > bytes.size() / 4) {
     std::abort();
   }
   return 0;
