@@ -11,26 +11,6 @@
 namespace tolva::test {
 namespace {
 
-struct Analysed {
-  StreamReport report;
-  StreamLayout layout;
-};
-
-Analysed Analyse(const Bytes& bytes) {
-  const platform::MemorySource source(bytes);
-  StreamAnalyser analyser;
-  mpeg::ReadPasses(source, {&analyser}, nullptr);
-  return {analyser.Finish(bytes.size()), analyser.layout()};
-}
-
-Bytes Applied(Bytes bytes, const OperationPlan& plan) {
-  for (const ByteChange& change : plan.changes) {
-    EXPECT_EQ(bytes[change.position], change.old_value) << change.position;
-    bytes[change.position] = static_cast<uint8_t>(change.new_value);
-  }
-  return bytes;
-}
-
 // Two sequences, each a header, its extension, a display extension when `display`, a GOP and a
 // picture.
 Bytes TwoSequences(bool mpeg2, std::optional<std::optional<mpeg::ColourDescription>> display) {

@@ -14,26 +14,6 @@
 namespace tolva::test {
 namespace {
 
-struct Analysed {
-  StreamReport report;
-  StreamLayout layout;
-};
-
-Analysed Analyse(const Bytes& bytes) {
-  const platform::MemorySource source(bytes);
-  StreamAnalyser analyser;
-  mpeg::ReadPasses(source, {&analyser}, nullptr);
-  return {analyser.Finish(bytes.size()), analyser.layout()};
-}
-
-Bytes Applied(Bytes bytes, const OperationPlan& plan) {
-  for (const ByteChange& change : plan.changes) {
-    EXPECT_EQ(bytes[change.position], change.old_value) << change.position;
-    bytes[change.position] = change.new_value;
-  }
-  return bytes;
-}
-
 // The flags of each picture in display order, as "T3 B2 ..." (first field, fields shown).
 std::string Flags(const Bytes& bytes) {
   const Analysed analysed = Analyse(bytes);

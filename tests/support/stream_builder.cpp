@@ -1,9 +1,13 @@
 #include "tests/support/stream_builder.h"
 
+#include <gtest/gtest.h>
+
+#include "mpeg/pass_reader.h"
 #include "mpeg/picture_coding_extension.h"
 #include "mpeg/picture_header.h"
 #include "mpeg/sequence_extension.h"
 #include "mpeg/sequence_header.h"
+#include "platform/random_access_source.h"
 
 namespace tolva::test {
 
@@ -75,6 +79,21 @@ StreamBuilder& StreamBuilder::Film(int gops, int per_gop, int nominal_rate) {
       Picture({.temporal_reference = p, .coding_type = p == 0 ? 1 : 2});
   }
   return *this;
+}
+
+Analysed Analyse(const Bytes& bytes) {
+  const platform::MemorySource source(bytes);
+  StreamAnalyser analyser;
+  mpeg::ReadPasses(source, {&analyser}, nullptr);
+  return {analyser.Finish(bytes.size()), analyser.layout()};
+}
+
+Bytes Applied(Bytes bytes, const OperationPlan& plan) {
+  for (const ByteChange& change : plan.changes) {
+    EXPECT_EQ(bytes[change.position], change.old_value) << change.position;
+    bytes[change.position] = static_cast<uint8_t>(change.new_value);
+  }
+  return bytes;
 }
 
 PulldownOptions To(int code, std::optional<int> from, bool top_field_first) {

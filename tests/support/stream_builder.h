@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "analysis/stream_report.h"
 #include "journal/pulldown_plan.h"
 #include "mpeg/gop_header.h"
 #include "mpeg/sequence_display_extension.h"
@@ -39,6 +40,16 @@ class StreamBuilder {
  private:
   Bytes bytes_;
 };
+
+// A stream's report and layout, from one read of its bytes.
+struct Analysed {
+  StreamReport report;
+  StreamLayout layout;
+};
+Analysed Analyse(const Bytes& bytes);
+
+// `bytes` with the plan's changes written, each checked to find its old value there.
+Bytes Applied(Bytes bytes, const OperationPlan& plan);
 
 // Pulldown to the rate of `code`, from `from` (by default the declared rate).
 PulldownOptions To(int code, std::optional<int> from = std::nullopt, bool top_field_first = true);
