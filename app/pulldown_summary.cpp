@@ -66,6 +66,10 @@ PulldownSummary SummarisePulldown(const StreamReport& report, const StreamLayout
   summary.remove = Try([&] { return PlanPulldownRemoval(report, layout, std::nullopt, {}); });
   // Time codes already continuous may still be given another start.
   summary.time_codes = Try([&] { return PlanTimeCodeRewrite(report, layout, {}); }, true);
+  // Which fields a file takes depends on the values chosen: the window plans those.
+  summary.set_fields = report.first_header
+                           ? OperationChoice{true, ""}
+                           : OperationChoice{false, Tr("シーケンスヘッダが見つかりません")};
   return summary;
 }
 

@@ -21,6 +21,7 @@ struct PulldownSummary {
   OperationChoice apply;           // pulldown from the declared rate to one of the seven
   OperationChoice remove;          // pulldown removed
   OperationChoice time_codes;      // time codes counted again
+  OperationChoice set_fields;      // header fields: any file with a sequence header
 };
 
 // `journal` holds the undoable operations, newest first.
