@@ -148,7 +148,6 @@ EditForm::EditForm(MainForm& main) : OperationWindow(main.Operations()), main_(m
   });
   main.ListenToCurrentFile([this] { Dispatch([this] { CurrentFileChanged(); }); });
   main.SetEditWindowOpener([this] { ShowOrRaise(); });
-  if (!main.CurrentPath().empty()) AddFiles({main.CurrentPath()});
 }
 
 const FileRow* EditForm::RowById(int id) const {
@@ -161,6 +160,14 @@ FileRow* EditForm::MutableRow(int id) { return const_cast<FileRow*>(RowById(id))
 
 void EditForm::FormShow() {
   shown_ = true;
+  // The main window's current file joins the list when the window opens (and whenever it
+  // changes); the toolkit's controls exist by now.
+  const std::string path = CurrentPath();
+  if (!path.empty() &&
+      std::none_of(rows_.begin(), rows_.end(), [&](const FileRow& r) { return r.path == path; })) {
+    AddFiles({path});
+    return;
+  }
   RefreshIfStale();
 }
 
@@ -246,6 +253,7 @@ void EditForm::ReadStale() {
     }
     i = static_cast<size_t>(-1);  // from the top again: the list may have changed
   }
+  // A read is not an operation: the gauge and the status line are left as before any.
   SetStatus("");
   SetProgress(0);
   ShowRows(rows_);
@@ -516,6 +524,12 @@ void EditForm::RunBatch(const FileWork& work) {
         // What the files are now, and what their journals hold.
         ReadStale();
         last_batch_ = outcomes;
+        // The status line tells what became of the batch; a later read clears it.
+        if (!outcomes.empty()) {
+          SetProgress(100);  // the read after it left the gauge at rest
+          ShowStatus(targets.size() == 1 ? outcomes.front().text
+                                         : BatchSummaryLines(outcomes).front());
+        }
         if (targets.size() == 1) {
           // One file: its messages were shown as they came, as the main window shows its
           // operation's; an error is told in the error report.

@@ -60,7 +60,6 @@ inline constexpr const char* kColourChoices[] = {
     N_("今のまま"), N_("BT.709 (HD)"), N_("SMPTE 170M (NTSC の SD)"), N_("BT.470BG (PAL の SD)")};
 inline constexpr int kColourCodes[] = {0, 1, 6, 5};
 
-inline constexpr char kRunCaption[] = N_("実行");
 inline constexpr char kStopCaption[] = N_("このファイルで止める");
 inline constexpr char kUndoLastCaption[] = N_("最後の操作を取り消す");
 inline constexpr char kUndoAllCaption[] = N_("すべて取り消す");

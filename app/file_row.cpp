@@ -17,18 +17,19 @@ namespace {
 
 constexpr char kNone[] = "-";
 
+// Short enough for the list's column; the same letters in every language.
 std::string ContainerWords(demux::ContainerKind kind) {
   switch (kind) {
     case demux::ContainerKind::kElementary:
-      return Tr("エレメンタリ (ES)");
+      return "ES";
     case demux::ContainerKind::kSystem:
-      return Tr("MPEG-1 システム");
+      return "MPEG-1 PS";
     case demux::ContainerKind::kProgram:
-      return Tr("プログラム (PS)");
+      return "PS";
     case demux::ContainerKind::kTransport:
-      return Tr("トランスポート (TS)");
+      return "TS";
     case demux::ContainerKind::kTransport192:
-      return Tr("トランスポート (M2TS)");
+      return "M2TS";
     case demux::ContainerKind::kUnknown:
       break;
   }
@@ -119,8 +120,8 @@ void ReadFileRow(OperationHost& host, FileRow& row) {
 }
 
 std::vector<std::string> RowColumnCaptions() {
-  return {Tr("ファイル"),         Tr("コンテナ"),     Tr("宣言"),          Tr("再生"),
-          Tr("フィールドの並び"), Tr("アスペクト比"), Tr("取り消せる操作")};
+  return {Tr("ファイル"), Tr("コンテナ"),     Tr("宣言"),    Tr("再生"),
+          Tr("繰り返し"), Tr("アスペクト比"), Tr("取り消し")};
 }
 
 bool RowLess(const FileRow& a, const FileRow& b, RowColumn column) {

@@ -17,7 +17,7 @@ inline constexpr char kFrameRateGroupCaption[] = N_("フレームレート");
 inline constexpr char kCheckOnlyCaption[] = N_("フレームレート確認のみ");
 inline constexpr char kAboutMenuCaption[] = N_("バージョン情報");
 // The menu item that opens the edit window, and that window's title.
-inline constexpr char kPulldownTimeCodesCaption[] = N_("プルダウン/タイムコード");
+inline constexpr char kPulldownTimeCodesCaption[] = N_("プルダウン/タイムコード/ヘッダー");
 
 // The About window.
 inline constexpr char kAboutCaption[] = N_("バージョン情報");

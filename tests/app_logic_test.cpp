@@ -24,6 +24,10 @@ namespace {
 using app::SlashOptions;
 using Action = app::WindowCommandLine::Action;
 
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 TEST(TheWindowCommandLine, answersRefusesOrNamesTheFile) {
   struct Case {
     std::vector<std::string> words;
@@ -170,10 +174,11 @@ TEST(ThePulldownSummary, offersWhatTheFileCanTakeAndSaysWhyNotTheRest) {
 class RecordingEditForm : public app::EditForm {
  public:
   using EditForm::EditForm;
-  app::PulldownChoices choices;
+  app::EditChoices choices;
   std::vector<std::string> calls;
   std::string status;
   std::function<void()> on_pump;
+  std::vector<int> selected;  // the rows selected in the list, by id
 
   void ShowErrorReport(const std::string& message) override { calls.push_back("error " + message); }
   void SetProgress(int) override {}
@@ -187,10 +192,13 @@ class RecordingEditForm : public app::EditForm {
   }
 
  protected:
-  app::PulldownChoices Choices() const override { return choices; }
-  void ShowFile(const std::string&) override {}
-  void ShowSummary(const std::vector<std::string>&) override {}
-  void ShowStates(const app::PulldownControlStates&) override {}
+  app::EditChoices Choices() const override { return choices; }
+  std::vector<int> SelectedIds() const override { return selected; }
+  void SelectIds(const std::vector<int>& ids) override { selected = ids; }
+  void ShowRows(const std::vector<app::FileRow>&) override {}
+  void ShowSummary(const std::string&, const std::vector<std::string>&) override {}
+  void ShowTimeline(const app::StreamTimeline*) override {}
+  void ShowStates(const app::EditControlStates&) override {}
   void ShowStatus(const std::string& text) override { status = text; }
   void DropQueuedInput() override {}
   void QueueRefresh() override { calls.push_back("refresh queued"); }
@@ -212,9 +220,9 @@ Bytes Telecined() {
   return telecined.bytes();
 }
 
-app::PulldownChoices Choose(app::PulldownOperation operation, int to_code = 4,
-                            bool top_field_first = true, const std::string& start = "") {
-  app::PulldownChoices choices;
+app::EditChoices Choose(app::EditOperation operation, int to_code = 4, bool top_field_first = true,
+                        const std::string& start = "") {
+  app::EditChoices choices;
   choices.operation = operation;
   choices.to_code = to_code;
   choices.top_field_first = top_field_first;
@@ -225,10 +233,10 @@ app::PulldownChoices Choose(app::PulldownOperation operation, int to_code = 4,
 // Each operation the window offers changes the file, names itself in the journal as the command
 // line would, shows the journal's newest operation, and is undone to the original bytes.
 TEST(TheEditWindowLogic, runsEachOperationOnTheMainWindowsFileAndUndoesIt) {
-  using Op = app::PulldownOperation;
+  using Op = app::EditOperation;
   const struct {
     Bytes video;
-    app::PulldownChoices choices;
+    app::EditChoices choices;
     const char* journal_text;
   } cases[] = {
       {Film(), Choose(Op::kApply), "pulldown --to 29.97"},
@@ -269,9 +277,9 @@ TEST(TheEditWindowLogic, undoesEveryOperationAtOnce) {
   WriteFile(main.current_path, film);
   RecordingEditForm form(main);
   form.FormShow();
-  form.choices = Choose(app::PulldownOperation::kApply);
+  form.choices = Choose(app::EditOperation::kApply);
   form.Click(&app::EditForm::RunClick);
-  form.choices = Choose(app::PulldownOperation::kTimeCodes, 4, true, "01:00:00;00");
+  form.choices = Choose(app::EditOperation::kTimeCodes, 4, true, "01:00:00;00");
   form.ChoicesChanged();
   form.Click(&app::EditForm::RunClick);
   EXPECT_EQ(form.SummaryLines().end()[-2], "取り消せる操作: timecodes --start 01:00:00:00");
@@ -283,13 +291,13 @@ TEST(TheEditWindowLogic, undoesEveryOperationAtOnce) {
 // What the file cannot take is refused before a click, with the reason; a click on a refused
 // Run writes nothing.
 TEST(TheEditWindowLogic, offersOnlyWhatTheFileCanTakeAndSaysWhy) {
-  using Op = app::PulldownOperation;
+  using Op = app::EditOperation;
   StreamBuilder mpeg1;
   mpeg1.Sequence(4, false).Gop().Picture({}, false);
   const struct {
     const char* name;
     std::optional<Bytes> video;  // none: no current file
-    app::PulldownChoices choices;
+    app::EditChoices choices;
     bool apply_offered;
     const char* run_reason;
   } cases[] = {
@@ -353,7 +361,7 @@ TEST(TheEditWindowLogic, hasTheMainWindowsRestoreRefusedUnderItsPulldown) {
   main.Dispatch([&] { main.Button3Click(); });
   ASSERT_EQ(ReadFile(main.current_path), film24.bytes());
   RecordingEditForm form(main);
-  form.choices = Choose(app::PulldownOperation::kApply);
+  form.choices = Choose(app::EditOperation::kApply);
   form.FormShow();
   form.Click(&app::EditForm::RunClick);
   const Bytes pulled = ReadFile(main.current_path);
@@ -377,7 +385,7 @@ TEST(TheEditWindowLogic, runsOneOperationAtATimeAcrossBothWindows) {
   const Bytes film = Film();
   WriteFile(main.current_path, film);
   RecordingEditForm form(main);
-  form.choices = Choose(app::PulldownOperation::kApply);
+  form.choices = Choose(app::EditOperation::kApply);
   form.FormShow();
   main.calls.clear();
 
@@ -407,9 +415,10 @@ TEST(TheEditWindowLogic, runsOneOperationAtATimeAcrossBothWindows) {
   };
   main.Dispatch([&] { main.Button2Click(); });  // to 23.976, the first rate button
   EXPECT_EQ(form.calls, std::vector<std::string>{"refresh queued"});
-  EXPECT_TRUE(form.States().run.available) << form.States().run.reason;
+  // Nothing is offered on what was read before the file changed.
+  EXPECT_EQ(form.States().run.reason, "まだ読んでいません");
   form.Click(&app::EditForm::RefreshIfStale);
-  EXPECT_EQ(form.SummaryLines().front(), "宣言されたフレームレート: 23.976fps");
+  EXPECT_TRUE(HasLine(form.SummaryLines(), "宣言されたフレームレート: 23.976fps"));
   EXPECT_TRUE(form.States().run.available) << form.States().run.reason;
 }
 
@@ -420,7 +429,7 @@ TEST(TheEditWindowLogic, hidesOnlyAfterItsOperation) {
   main.current_path = dir.File("movie.m2v");
   WriteFile(main.current_path, Film());
   RecordingEditForm form(main);
-  form.choices = Choose(app::PulldownOperation::kApply);
+  form.choices = Choose(app::EditOperation::kApply);
   form.FormShow();
   form.on_pump = [&] { EXPECT_FALSE(form.FormCloseQuery()); };
   form.Click(&app::EditForm::RunClick);
@@ -447,16 +456,17 @@ TEST(TheEditWindowLogic, isOpenedByTheMainWindowsMenuAndFollowsItsCurrentFile) {
   main.SetCurrentFile(film);
   EXPECT_EQ(main.CurrentPath(), film);
   EXPECT_EQ(form.ShownFile(), film);
-  EXPECT_EQ(form.SummaryLines().front(), "宣言されたフレームレート: 23.976fps");
+  EXPECT_TRUE(HasLine(form.SummaryLines(), "宣言されたフレームレート: 23.976fps"));
 
   const std::string telecined = dir.File("telecined.m2v");
   WriteFile(telecined, Telecined());
   form.FormHide();
   main.SetCurrentFile(telecined);
-  EXPECT_EQ(form.ShownFile(), film);  // hidden: not read
+  ASSERT_EQ(form.Rows().size(), 2u);  // joins the list; hidden: not read
+  EXPECT_TRUE(form.Rows().back().stale);
   form.FormShow();
   EXPECT_EQ(form.ShownFile(), telecined);
-  EXPECT_EQ(form.SummaryLines().front(), "宣言されたフレームレート: 29.97fps");
+  EXPECT_TRUE(HasLine(form.SummaryLines(), "宣言されたフレームレート: 29.97fps"));
 
   main.SetCurrentFile(dir.File("missing.m2v"));  // told in the summary, not in a box
   EXPECT_EQ(form.SummaryLines().front(), "ファイル " + dir.File("missing.m2v") + " は開けません");

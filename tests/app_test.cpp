@@ -16,7 +16,9 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyleOptionGroupBox>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
 #include <functional>
@@ -25,6 +27,7 @@
 #include "app/qt/Unit2.h"
 #include "app/qt/edit_window.h"
 #include "app/qt/gauge.h"
+#include "app/qt/timeline_strip.h"
 #include "app/window_texts.h"
 #include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
@@ -509,11 +512,11 @@ class AppTest : public QObject {
   // The menu's second item opens one fixed-size window, and brings it back to the front; Esc
   // closes it.
   void opensOneEditWindowFromTheMenu() {
-    QCOMPARE(Form1->PulldownTimeCodes->text(), QString("プルダウン/タイムコード"));
+    QCOMPARE(Form1->PulldownTimeCodes->text(), QString("プルダウン/タイムコード/ヘッダー"));
     EditWindow& form = OpenEditWindow();
     QVERIFY(form.isVisible());
-    QCOMPARE(form.windowTitle(), QString("プルダウン/タイムコード"));
-    QCOMPARE(form.size(), QSize(440, 500));
+    QCOMPARE(form.windowTitle(), QString("プルダウン/タイムコード/ヘッダー"));
+    QCOMPARE(form.size(), QSize(640, 660));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QCOMPARE(form.RunReasonLabel->text(), QString("ファイルが選ばれていません"));
     QVERIFY(!form.RunButton->isEnabled());
@@ -528,35 +531,42 @@ class AppTest : public QObject {
     QVERIFY(!form.isVisible());
   }
 
-  // Tab walks the operation, its options and the buttons in order; Enter runs.
+  // Tab walks the list, the timeline, the summary, the pages and the buttons in order; on a
+  // page, the operation comes before its options. Enter runs.
   void walksTheEditWindowByKeys() {
     TempDir dir;
     const std::string video = dir.File("film.m2v");
     tolva::test::WriteFile(video, Film());
     Form1->SetCurrentFile(QString::fromStdString(video));
     EditWindow& form = OpenEditWindow();
-    // The rate to declare follows its operation; the options come after the operations, the
-    // buttons last.
-    QWidget* chain = form.ApplyRadio;
+    QCOMPARE(QApplication::focusWidget(), form.FileList);  // never nothing
+    QWidget* chain = form.FileList;
     std::vector<QWidget*> order;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 14; ++i) {
       order.push_back(chain);
       chain = chain->nextInFocusChain();
-      while (!(chain->focusPolicy() & Qt::TabFocus) || !chain->isEnabled())
+      while (!(chain->focusPolicy() & Qt::TabFocus) || !chain->isEnabled() ||
+             !chain->isVisibleTo(&form))
         chain = chain->nextInFocusChain();
     }
-    QCOMPARE(order[0], form.ApplyRadio);
-    QCOMPARE(order[1], form.ToRateCombo);
-    QVERIFY(std::find(order.begin(), order.end(), form.FromRateCombo) <
-            std::find(order.begin(), order.end(), form.StartEdit));
-    QVERIFY(std::find(order.begin(), order.end(), form.StartEdit) <
-            std::find(order.begin(), order.end(), form.RunButton));
-    QVERIFY(std::find(order.begin(), order.end(), form.RunButton) <
-            std::find(order.begin(), order.end(), form.UndoAllButton));
+    const auto at = [&](QWidget* widget) {
+      return std::find(order.begin(), order.end(), widget) - order.begin();
+    };
+    const std::vector<QWidget*> expected{form.FileList,    form.AddButton, form.Timeline,
+                                         form.SummaryMemo, form.Pages,     form.ApplyRadio,
+                                         form.ToRateCombo, form.RunButton, form.UndoAllButton};
+    for (size_t i = 1; i < expected.size(); ++i) {
+      QVERIFY2(at(expected[i - 1]) < at(expected[i]), qPrintable(QString::number(i)));
+    }
+    QCOMPARE(form.Timeline->accessibleName(), QString("選んだファイルの時間軸"));
+    QCOMPARE(form.ToRateCombo->accessibleName(), QString("宣言するレート"));
 
+    form.Pages->setCurrentIndex(1);
+    QVERIFY(form.StartEdit->isVisible());
+    form.Pages->setCurrentIndex(0);
     ModalCloser closer;
-    form.StartEdit->setFocus();
-    QTest::keyClick(form.StartEdit, Qt::Key_Return);
+    form.FromRateCombo->setFocus();
+    QTest::keyClick(form.FromRateCombo, Qt::Key_Return);
     QCOMPARE(closer.shown.size(), 1u);
     QCOMPARE(closer.shown[0].text, QString("終わりました"));
     QVERIFY(Contains(form.SummaryMemo->toPlainText(), "取り消せる操作: pulldown --to 29.97"));
@@ -573,9 +583,10 @@ class AppTest : public QObject {
     tolva::test::WriteFile(video, before);
     ModalCloser closer;
     EditWindow& form = OpenEditWindow();
-    Drop(form, {QUrl::fromLocalFile(QString::fromStdString(video))});  // the current file too
-    QCOMPARE(Form1->CurrentPath(), video);
-    QCOMPARE(form.FileLabel->text(), QString::fromStdString(video));
+    Drop(form, {QUrl::fromLocalFile(QString::fromStdString(video))});
+    QCOMPARE(form.FileList->topLevelItemCount(), 1);
+    QCOMPARE(form.FileList->selectedItems().size(), 1);
+    QVERIFY(Contains(form.SummaryMemo->toPlainText(), video.c_str()));
     QVERIFY(Contains(form.SummaryMemo->toPlainText(), "宣言されたフレームレート: 29.97fps"));
     QVERIFY(!form.ApplyRadio->isEnabled());
     QVERIFY(Contains(form.ApplyReason->toolTip(), "フィールドを繰り返しています"));
@@ -640,16 +651,18 @@ class AppTest : public QObject {
       Form1->SetCurrentFile(QString::fromStdString(video));
       QVERIFY2(form.ApplyRadio->isEnabled() == c.apply, c.name);
       QVERIFY2(form.RemoveRadio->isEnabled() == c.remove, c.name);
-      QVERIFY2(form.TimeCodesRadio->isEnabled() == c.time_codes, c.name);
+      QVERIFY2(form.TimeCodesTitle->isEnabled() == c.time_codes, c.name);
       QVERIFY2(Contains(form.ApplyReason->toolTip(), c.reason), c.name);
       QVERIFY2(!form.RunButton->isEnabled(), c.name);  // pulldown is chosen
       QVERIFY2(Contains(form.RunReasonLabel->text(), c.reason), c.name);
       QCOMPARE(tolva::test::ReadFile(video), *c.video);
     }
-    form.TimeCodesRadio->setChecked(true);
+    form.Pages->setCurrentIndex(1);
     QVERIFY(!form.RunButton->isEnabled());  // the broken stream takes no time codes either
     form.StartEdit->setText("99");
-    Form1->SetCurrentFile(QString());
+    form.FileList->selectAll();
+    QTest::mouseClick(form.RemoveFilesButton, Qt::LeftButton);
+    QCOMPARE(form.FileList->topLevelItemCount(), 0);
     QCOMPARE(form.RunReasonLabel->text(), QString("ファイルが選ばれていません"));
   }
 

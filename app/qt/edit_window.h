@@ -1,62 +1,84 @@
-// The edit window, where the main window's current file is edited by journaled operations
-// (pulldown and time codes): the file, what it holds, the operation and its options, Run and the
-// two Undo buttons, a gauge and a status line. Modeless, one instance, fixed size; closing it
-// (Esc too) hides it. It never touches a file itself.
+// The edit window, where files are edited by journaled operations: the list of files (the main
+// window's current file among them), the selected file's timeline and summary, three pages of
+// operations (pulldown, time codes, header fields), Run, Stop and the two Undo buttons, a gauge
+// and a status line. Modeless, one instance, fixed size; closing it (Esc too) hides it. It
+// never touches a file itself.
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <string>
 #include <vector>
 
 #include "app/edit_form.h"
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
 
 namespace tolva::qt {
 
 class TGauge;
+class TimelineStrip;
 
 class EditWindow : public QDialog, public app::EditForm {
   Q_OBJECT
 
  public:
-  // Attached to the main window's logic `main`; opens over `main_window`.
+  // Attached to the main window's logic `main`; opens beside `main_window`.
   EditWindow(app::MainForm& main, const QWidget& main_window);
 
-  QLabel* FileLabel;
+  QTreeWidget* FileList;
+  QPushButton* AddButton;
+  QPushButton* RemoveFilesButton;
+  TimelineStrip* Timeline;
+  QLabel* TimelineInfo;
   QPlainTextEdit* SummaryMemo;
-  QGroupBox* OperationGroup;
+  QTabWidget* Pages;
+  // The operation is the page's: on the pulldown page, the one of its two radio buttons.
+  // Pulldown
   QRadioButton* ApplyRadio;
   QLabel* ToRateLabel;
   QComboBox* ToRateCombo;
   QLabel* ApplyReason;
-  QRadioButton* RemoveRadio;
-  QLabel* RemoveReason;
-  QRadioButton* TimeCodesRadio;
-  QLabel* TimeCodesReason;
-  QGroupBox* OptionsGroup;
   QComboBox* FromRateCombo;
   QRadioButton* TopFirstRadio;
   QRadioButton* BottomFirstRadio;
+  QRadioButton* RemoveRadio;
+  QLabel* RemoveReason;
+  // Time codes
+  QLabel* TimeCodesTitle;
+  QLabel* TimeCodesReason;
   QComboBox* DropFrameCombo;
   QLineEdit* StartEdit;
+  // Header fields
+  QLabel* SetFieldsTitle;
+  QLabel* SetFieldsReason;
+  QComboBox* AspectCombo;
+  QLineEdit* DisplaySizeEdit;
+  QLineEdit* BitRateEdit;
+  QLineEdit* VbvEdit;
+  QComboBox* ColourCombo;
+
   QPushButton* RunButton;
+  QPushButton* StopButton;
   QPushButton* UndoLastButton;
   QPushButton* UndoAllButton;
   TGauge* Gauge;
   QLabel* StatusLabel;
   QLabel* RunReasonLabel;
 
-  // Shows the window, the first time centred over the main window, or brings it to the front.
+  // Shows the window, the first time beside the main window, or brings it to the front.
   void ShowOrRaise() override;
   void WMDropFiles(const QMimeData& drop);
+  // The Add button: the file dialog, several files at once.
+  void AddClick();
 
   void ShowErrorReport(const std::string& message) override;
   void SetProgress(int percent) override;
@@ -67,10 +89,13 @@ class EditWindow : public QDialog, public app::EditForm {
   void reject() override;
 
  protected:
-  app::PulldownChoices Choices() const override;
-  void ShowFile(const std::string& path) override;
-  void ShowSummary(const std::vector<std::string>& lines) override;
-  void ShowStates(const app::PulldownControlStates& states) override;
+  app::EditChoices Choices() const override;
+  std::vector<int> SelectedIds() const override;
+  void SelectIds(const std::vector<int>& ids) override;
+  void ShowRows(const std::vector<app::FileRow>& rows) override;
+  void ShowSummary(const std::string& file, const std::vector<std::string>& lines) override;
+  void ShowTimeline(const app::StreamTimeline* timeline) override;
+  void ShowStates(const app::EditControlStates& states) override;
   void ShowStatus(const std::string& text) override;
   void DropQueuedInput() override;
   void QueueRefresh() override;
@@ -83,10 +108,18 @@ class EditWindow : public QDialog, public app::EditForm {
 
  private:
   void CreateControls();
+  void CreatePulldownPage(QWidget* page);
+  void CreateTimeCodesPage(QWidget* page);
+  void CreateFieldsPage(QWidget* page);
   void ConnectHandlers();
+  // Gives the focus to the first control that can take it, when none in this window has it.
+  void FocusFirstEnabled();
 
   const QWidget& main_window_;
   bool placed_ = false;
+  bool showing_rows_ = false;  // selection signals while the list is rebuilt are not the user's
+  bool busy_shown_ = false;    // the controls show an operation or a read running
+  QPointer<QWidget> focus_before_;  // what had the focus when it began
 };
 
 }  // namespace tolva::qt
