@@ -190,6 +190,7 @@ class RecordingEditForm : public app::EditForm {
   void Click(void (app::EditForm::*handler)()) {
     Dispatch([&] { (this->*handler)(); });
   }
+  void Click(const std::function<void()>& handler) { Dispatch(handler); }
 
  protected:
   app::EditChoices Choices() const override { return choices; }
@@ -471,6 +472,271 @@ TEST(TheEditWindowLogic, isOpenedByTheMainWindowsMenuAndFollowsItsCurrentFile) {
   main.SetCurrentFile(dir.File("missing.m2v"));  // told in the summary, not in a box
   EXPECT_EQ(form.SummaryLines().front(), "ファイル " + dir.File("missing.m2v") + " は開けません");
   EXPECT_EQ(form.calls, std::vector<std::string>{"show or raise"});
+}
+
+}  // namespace
+}  // namespace tolva::test
+
+namespace tolva::test {
+namespace {
+
+// A GOP of four pictures in 3:2: top-first repeated, bottom, bottom-first repeated, top.
+void AddTelecinedGop(StreamBuilder& stream, const mpeg::TimeCode& time_code) {
+  stream.Gop(time_code);
+  const bool flags[4][2] = {{true, true}, {false, false}, {false, true}, {true, false}};
+  for (int p = 0; p < 4; ++p) {
+    stream.Picture({.temporal_reference = p,
+                    .coding_type = p == 0 ? 1 : 2,
+                    .top_field_first = flags[p][0],
+                    .repeat_first_field = flags[p][1]});
+  }
+}
+
+// What the strip draws follows the pictures' flags, the GOP time codes and the declared rate.
+TEST(TheStreamTimeline, drawsStretchesByTheFlagsAndMarksWhereThingsBreak) {
+  using K = app::SectionKind;
+  using M = app::MarkKind;
+  StreamBuilder film;
+  film.Sequence(1).Film(2, 6);
+  StreamBuilder telecined;
+  telecined.Sequence(4, true, false);
+  AddTelecinedGop(telecined, {});
+  AddTelecinedGop(telecined, {false, 0, 0, 0, 5});  // 4 pictures of 10 fields: 5 frames
+  StreamBuilder jumped;
+  jumped.Sequence(4, true, false);
+  AddTelecinedGop(jumped, {});
+  AddTelecinedGop(jumped, {false, 0, 0, 10, 0});
+  StreamBuilder broken;  // interlaced, the second picture begins on the field the first ended on
+  broken.Sequence(4, true, false).Gop();
+  broken.Picture({.progressive_frame = false, .top_field_first = true, .repeat_first_field = true});
+  broken.Picture({.temporal_reference = 1, .progressive_frame = false, .top_field_first = true});
+  StreamBuilder video;
+  video.Sequence(3, true, false).Gop();
+  for (int p = 0; p < 3; ++p) {
+    video.Picture({.temporal_reference = p, .progressive_frame = false, .top_field_first = true});
+  }
+  Bytes joined = film.bytes();  // film at 23.976, then 3:2 at 29.97
+  joined.insert(joined.end(), telecined.bytes().begin(), telecined.bytes().end());
+
+  const struct {
+    const char* name;
+    Bytes video;
+    std::vector<K> sections;
+    std::vector<M> marks_but_gops;
+    uint64_t length;
+  } cases[] = {
+      {"film", film.bytes(), {K::kProgressive}, {}, 24},
+      {"3:2 throughout", telecined.bytes(), {K::kRepeatedFields}, {}, 20},
+      {"time codes jump", jumped.bytes(), {K::kRepeatedFields}, {M::kTimeCodeJump}, 20},
+      {"field order broken", broken.bytes(), {K::kRepeatedFields}, {M::kFieldOrderBreak}, 5},
+      {"interlaced video", video.bytes(), {K::kInterlaced}, {}, 6},
+      {"film joined to 3:2", joined, {K::kProgressive, K::kRepeatedFields}, {M::kRateChange}, 44},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Analysed analysed = Analyse(c.video);
+    const app::StreamTimeline timeline = app::TimelineOf(analysed.report, analysed.layout);
+    std::vector<K> sections;
+    uint64_t covered = 0;
+    for (const app::TimelineSection& s : timeline.sections) {
+      sections.push_back(s.kind);
+      EXPECT_EQ(s.begin, covered);  // in order, with no gap
+      covered = s.end;
+    }
+    EXPECT_EQ(sections, c.sections);
+    EXPECT_EQ(timeline.length, c.length);
+    EXPECT_EQ(covered, timeline.length);
+    std::vector<M> marks;
+    for (const app::TimelineMark& m : timeline.marks) {
+      if (m.kind != M::kGop) marks.push_back(m.kind);
+    }
+    EXPECT_EQ(marks, c.marks_but_gops);
+  }
+}
+
+TEST(TheStreamTimeline, drawsGopLinesOnlyWhereTheyStayApartAndNamesWhatIsUnderThePointer) {
+  StreamBuilder jumped;
+  jumped.Sequence(4, true, false);
+  AddTelecinedGop(jumped, {});
+  AddTelecinedGop(jumped, {false, 0, 0, 10, 0});
+  const Analysed analysed = Analyse(jumped.bytes());
+  const app::StreamTimeline timeline = app::TimelineOf(analysed.report, analysed.layout);
+  const auto lines = [&](int width) {
+    std::vector<std::pair<int, bool>> drawn;
+    for (const app::TimelineLine& line : app::LayOutTimeline(timeline, width).lines) {
+      drawn.emplace_back(line.x, line.full_height);
+    }
+    return drawn;
+  };
+  // The second GOP's start at field 10 of 20 is the time code's jump: drawn over the GOP line.
+  EXPECT_EQ(lines(200), (std::vector<std::pair<int, bool>>{{100, true}}));
+  EXPECT_EQ(lines(4), (std::vector<std::pair<int, bool>>{{2, true}}));
+  const app::TimelineDrawing drawing = app::LayOutTimeline(timeline, 200);
+  ASSERT_EQ(drawing.rects.size(), 1u);
+  EXPECT_EQ(drawing.rects[0].width, 200);
+  EXPECT_EQ(drawing.rects[0].colour, app::ColourOf(app::SectionKind::kRepeatedFields));
+
+  const std::string at_jump = app::TimelineCaption(timeline, 10, 1);
+  EXPECT_NE(at_jump.find("フィールドを繰り返す"), std::string::npos) << at_jump;
+  EXPECT_NE(at_jump.find("タイムコードが飛んでいます: 00:00:00:05 のはずが 00:00:10:00"),
+            std::string::npos)
+      << at_jump;
+  const std::string elsewhere = app::TimelineCaption(timeline, 3, 1);
+  EXPECT_EQ(elsewhere.find("タイムコード"), std::string::npos) << elsewhere;
+}
+
+Bytes Mpeg1() {
+  StreamBuilder mpeg1;
+  mpeg1.Sequence(4, false).Gop().Picture({}, false);
+  return mpeg1.bytes();
+}
+
+// Several files at once: one gauge, one summary at the end naming each refusal, no message per
+// file; Undo all on the same selection gives every original back.
+TEST(TheEditWindowLogic, runsOnEverySelectedFileAndSumsUpOnce) {
+  TempDir dir;
+  RecordingForm main;
+  RecordingEditForm form(main);
+  form.FormShow();
+  const std::vector<std::pair<std::string, Bytes>> files{
+      {dir.File("a.m2v"), Film()}, {dir.File("b.m2v"), Film()}, {dir.File("c.m2v"), Mpeg1()}};
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : files) {
+    WriteFile(path, bytes);
+    paths.push_back(path);
+  }
+  form.Click([&] { form.AddFiles(paths); });
+  ASSERT_EQ(form.Rows().size(), 3u);
+  EXPECT_EQ(form.selected.size(), 3u);
+  EXPECT_EQ(form.SummaryLines(), std::vector<std::string>{"3 ファイルを選んでいます"});
+  form.choices = Choose(app::EditOperation::kApply);
+  form.ChoicesChanged();
+  ASSERT_TRUE(form.States().run.available) << form.States().run.reason;
+  EXPECT_TRUE(
+      form.States().run_note.starts_with("選んだ 3 ファイルのうち 2 ファイルを変更します。c.m2v: "))
+      << form.States().run_note;
+
+  form.Click(&app::EditForm::RunClick);
+  ASSERT_EQ(form.calls.size(), 1u);  // one message for the three
+  EXPECT_TRUE(form.calls[0].starts_with(
+      "message 3 ファイル: 変更 2、変更なし 0、拒否 1、失敗 0\n拒否 c.m2v: "))
+      << form.calls[0];
+  EXPECT_NE(form.calls[0].find("MPEG-1"), std::string::npos) << form.calls[0];
+  EXPECT_EQ(form.status, "3 ファイル: 変更 2、変更なし 0、拒否 1、失敗 0");
+  EXPECT_NE(ReadFile(paths[0]), files[0].second);
+  EXPECT_NE(ReadFile(paths[1]), files[1].second);
+  EXPECT_EQ(ReadFile(paths[2]), files[2].second);
+  EXPECT_EQ(form.Rows()[0].columns[static_cast<int>(app::RowColumn::kDeclared)], "29.97fps");
+  EXPECT_EQ(form.Rows()[0].columns[static_cast<int>(app::RowColumn::kPlaysAt)], "23.976fps");
+  EXPECT_EQ(form.Rows()[0].columns[static_cast<int>(app::RowColumn::kCadence)], "3:2");
+
+  // The header fields, the set operation: MPEG-1 has no display aspect ratio to set.
+  form.calls.clear();
+  form.choices = Choose(app::EditOperation::kSetFields);
+  form.choices.aspect = DisplayRatio{16, 9};
+  form.ChoicesChanged();
+  ASSERT_TRUE(form.States().run.available) << form.States().run.reason;
+  form.Click(&app::EditForm::RunClick);
+  ASSERT_EQ(form.calls.size(), 1u);
+  EXPECT_TRUE(form.calls[0].starts_with("message 3 ファイル: 変更 2、変更なし 0、拒否 1"))
+      << form.calls[0];
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(form.Rows()[i].journal.front(), "set --aspect 16:9");
+    EXPECT_EQ(form.Rows()[i].columns[static_cast<int>(app::RowColumn::kAspect)], "16:9");
+  }
+
+  form.calls.clear();
+  form.Click(&app::EditForm::UndoAllClick);
+  ASSERT_EQ(form.calls.size(), 1u);
+  EXPECT_TRUE(form.calls[0].starts_with("message 3 ファイル: 変更 2、変更なし 1")) << form.calls[0];
+  for (const auto& [path, bytes] : files) EXPECT_EQ(ReadFile(path), bytes) << path;
+  EXPECT_FALSE(form.States().undo);
+}
+
+// Stop ends the batch after the file it is on; the rest are named as not started.
+TEST(TheEditWindowLogic, stopsAfterTheCurrentFile) {
+  TempDir dir;
+  RecordingForm main;
+  RecordingEditForm form(main);
+  form.FormShow();
+  std::vector<std::string> paths;
+  for (const char* name : {"a.m2v", "b.m2v", "c.m2v"}) {
+    paths.push_back(dir.File(name));
+    WriteFile(paths.back(), Film());
+  }
+  form.Click([&] { form.AddFiles(paths); });
+  form.choices = Choose(app::EditOperation::kApply);
+  bool stopped = false;
+  form.on_pump = [&] {
+    if (!stopped && form.States().stop) {
+      stopped = true;
+      form.Click(&app::EditForm::StopClick);
+      form.Click(&app::EditForm::RunClick);  // nothing: the batch holds the slot
+    }
+  };
+  form.Click(&app::EditForm::RunClick);
+  form.on_pump = nullptr;
+  ASSERT_EQ(form.LastBatch().size(), 1u);
+  EXPECT_NE(ReadFile(paths[0]), Film());
+  EXPECT_EQ(ReadFile(paths[1]), Film());
+  EXPECT_EQ(ReadFile(paths[2]), Film());
+  ASSERT_EQ(form.calls.size(), 1u);
+  EXPECT_NE(form.calls[0].find("止めたため 2 ファイルは行っていません"), std::string::npos)
+      << form.calls[0];
+  EXPECT_FALSE(form.States().stop);
+}
+
+// Run is offered only where it changes a file; the header page refuses values it cannot write
+// in words of the window.
+TEST(TheEditWindowLogic, offersRunOnlyWhereAFileChanges) {
+  TempDir dir;
+  RecordingForm main;
+  main.current_path = dir.File("film.m2v");
+  WriteFile(main.current_path, Film());
+  RecordingEditForm form(main);
+  form.FormShow();
+  using Op = app::EditOperation;
+  const auto fields = [](const char* size, const char* kbps, const char* vbv) {
+    app::EditChoices choices = Choose(Op::kSetFields);
+    choices.display_size = size;
+    choices.bit_rate_kbps = kbps;
+    choices.vbv_kib = vbv;
+    return choices;
+  };
+  const struct {
+    const char* name;
+    app::EditChoices choices;
+    const char* reason;  // empty: offered
+  } cases[] = {
+      {"nothing chosen", fields("", "", ""), "変える項目を選んでください"},
+      {"display size without the extension to hold it", fields("720x480", "", ""),
+       "シーケンスディスプレイ拡張がありません"},
+      {"bad display size", fields("720", "", ""), "表示サイズ '720' が正しくありません"},
+      {"bit rate", fields("", "9800", ""), ""},
+      {"bit rate not a number", fields("", "9.8M", ""), "ビットレート '9.8M' が正しくありません"},
+      {"VBV", fields("", "", "224"), ""},
+      {"VBV not a number", fields("", "", "-1"), "VBV バッファ '-1' が正しくありません"},
+      {"pulldown to the film's own rate", Choose(Op::kApply, 1), "繰り返すフィールドはありません"},
+      {"nothing to remove", Choose(Op::kRemove), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.choices = c.choices;
+    form.ChoicesChanged();
+    const app::OperationChoice& run = form.States().run;
+    if (*c.reason == '\0') {
+      if (c.choices.operation == Op::kRemove) {
+        EXPECT_FALSE(run.available);  // a film repeats nothing: the operation itself is greyed
+        EXPECT_FALSE(form.States().remove.available);
+      } else {
+        EXPECT_TRUE(run.available) << run.reason;
+        EXPECT_TRUE(form.States().field_options);
+      }
+    } else {
+      EXPECT_FALSE(run.available);
+      EXPECT_NE(run.reason.find(c.reason), std::string::npos) << run.reason;
+    }
+  }
 }
 
 }  // namespace
