@@ -54,7 +54,7 @@ inline constexpr char kBitRateCaption[] = N_("ビットレート (kbit/s)");
 inline constexpr char kBitRateHint[] = N_("DVD は 9800 まで");
 inline constexpr char kVbvCaption[] = N_("VBV バッファ (KiB)");
 inline constexpr char kVbvHint[] = N_("DVD は 224 まで");
-inline constexpr char kColourCaption[] = N_("色 (色域・伝達特性・行列)");
+inline constexpr char kColourCaption[] = N_("色の規格");
 // The colour choices: unchanged, then BT.709, SMPTE 170M, BT.470BG for all three.
 inline constexpr const char* kColourChoices[] = {
     N_("今のまま"), N_("BT.709 (HD)"), N_("SMPTE 170M (NTSC の SD)"), N_("BT.470BG (PAL の SD)")};
@@ -65,7 +65,7 @@ inline constexpr char kUndoLastCaption[] = N_("最後の操作を取り消す");
 inline constexpr char kUndoAllCaption[] = N_("すべて取り消す");
 
 inline constexpr int kEditClientWidth = 640;
-inline constexpr int kEditClientHeight = 660;
+inline constexpr int kEditClientHeight = 676;
 
 inline constexpr DesignRect kFilesLabelRect{8, 8, 400, 17};
 inline constexpr DesignRect kFileListRect{8, 26, 624, 140};
@@ -81,7 +81,7 @@ inline constexpr DesignRect kSummaryLabelRect{8, 284, 300, 17};
 inline constexpr DesignRect kSummaryRect{8, 302, 624, 76};
 
 // The pages, and the controls on them relative to the page's client area.
-inline constexpr DesignRect kPagesRect{8, 384, 624, 160};
+inline constexpr DesignRect kPagesRect{8, 384, 624, 176};
 
 inline constexpr DesignRect kApplyRect{8, 8, 200, 19};
 inline constexpr DesignRect kToRateLabelRect{216, 10, 110, 17};
@@ -121,15 +121,15 @@ inline constexpr DesignRect kVbvHintRect{504, 108, 120, 17};
 inline constexpr DesignRect kColourLabelRect{26, 108, 130, 17};
 inline constexpr DesignRect kColourRect{160, 104, 220, 23};
 
-inline constexpr DesignRect kRunRect{8, 550, 90, 27};
-inline constexpr DesignRect kStopRect{104, 550, 150, 27};
-inline constexpr DesignRect kUndoLastRect{260, 550, 170, 27};
-inline constexpr DesignRect kUndoAllRect{436, 550, 130, 27};
-inline constexpr DesignRect kEditGaugeRect{8, 582, 624, 17};
-inline constexpr DesignRect kStatusRect{8, 602, 624, 17};
+inline constexpr DesignRect kRunRect{8, 566, 90, 27};
+inline constexpr DesignRect kStopRect{104, 566, 150, 27};
+inline constexpr DesignRect kUndoLastRect{260, 566, 170, 27};
+inline constexpr DesignRect kUndoAllRect{436, 566, 130, 27};
+inline constexpr DesignRect kEditGaugeRect{8, 598, 624, 17};
+inline constexpr DesignRect kStatusRect{8, 618, 624, 17};
 // Why Run is not offered for the choices made, or how many files it changes: two lines. The
 // reasons on the pages keep one line each; a longer one is cut with "..." and shown whole in the
 // label's tooltip.
-inline constexpr DesignRect kRunReasonRect{8, 620, 624, 34};
+inline constexpr DesignRect kRunReasonRect{8, 636, 624, 34};
 
 }  // namespace tolva::app

@@ -516,7 +516,7 @@ class AppTest : public QObject {
     EditWindow& form = OpenEditWindow();
     QVERIFY(form.isVisible());
     QCOMPARE(form.windowTitle(), QString("プルダウン/タイムコード/ヘッダー"));
-    QCOMPARE(form.size(), QSize(640, 660));
+    QCOMPARE(form.size(), QSize(640, 676));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QCOMPARE(form.RunReasonLabel->text(), QString("ファイルが選ばれていません"));
     QVERIFY(!form.RunButton->isEnabled());

@@ -129,7 +129,7 @@ void EditWindow::CreateControls() {
   FileList->sortByColumn(-1, Qt::AscendingOrder);  // as added, until a header is clicked
   FileList->header()->setSectionsClickable(true);
   FileList->header()->setStretchLastSection(false);
-  const int widths[app::kRowColumns] = {200, 80, 80, 80, 70, 70, 60};
+  const int widths[app::kRowColumns] = {176, 60, 80, 80, 70, 70, 80};
   for (int c = 0; c < app::kRowColumns; ++c) FileList->setColumnWidth(c, widths[c]);
   AddButton = Place<QPushButton>(this, app::kAddRect, Text(app::kAddCaption));
   RemoveFilesButton =
@@ -219,7 +219,6 @@ void EditWindow::CreatePulldownPage(QWidget* page) {
   TopFirstRadio = Place<QRadioButton>(page, app::kTopFirstRect, Text(app::kTopFirstCaption));
   BottomFirstRadio =
       Place<QRadioButton>(page, app::kBottomFirstRect, Text(app::kBottomFirstCaption));
-  TopFirstRadio->setChecked(true);
   RemoveRadio = Place<QRadioButton>(page, app::kRemoveRect, Text(app::kRemoveCaption));
   RemoveReason = ReasonLabel(page, app::kRemoveReasonRect);
   ApplyRadio->setChecked(true);
