@@ -239,7 +239,8 @@ void EditForm::RefreshIfStale() {
 }
 
 void EditForm::ReadStale() {
-  UpdateStates();  // Add, Remove and the operations disabled while the files are read
+  UpdateStates();   // Add, Remove and the operations disabled while the files are read
+  ShowSelection();  // a file not read yet shows its path alone, not another file's summary
   // Rows added meanwhile (the event pump runs once a pass) are read in the same loop.
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (!rows_[i].stale) continue;

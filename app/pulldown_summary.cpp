@@ -47,7 +47,9 @@ PulldownSummary SummarisePulldown(const StreamReport& report, const StreamLayout
                                 ? std::string(Tr("タイムコード: 宣言されたフレームレートで連続"))
                                 : std::string(Tr("タイムコード: 連続していません")));
   }
-  for (const Warning& warning : report.warnings) summary.lines.push_back(warning.message);
+  // What the header fields would meet elsewhere (DVD authoring); the warnings of a frame-rate
+  // conversion are the main window's business, not this window's.
+  for (const Warning& warning : report.field_warnings) summary.lines.push_back(warning.message);
   for (const std::string& operation : journal) {
     summary.lines.push_back(Format(Tr("取り消せる操作: %s"), {operation}));
   }

@@ -160,6 +160,10 @@ TEST(ThePulldownSummary, offersWhatTheFileCanTakeAndSaysWhyNotTheRest) {
   EXPECT_FALSE(pulled.apply.available);
   EXPECT_NE(pulled.apply.reason.find("--remove"), std::string::npos) << pulled.apply.reason;
   EXPECT_TRUE(pulled.remove.available) << pulled.remove.reason;
+  // A conversion's warnings (repeated fields) belong to the main window, not to this summary.
+  for (const std::string& line : pulled.lines) {
+    EXPECT_EQ(line.find("repeat_first_field"), std::string::npos) << line;
+  }
 
   StreamBuilder mpeg1;
   mpeg1.Sequence(4, false).Gop().Picture({}, false);

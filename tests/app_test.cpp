@@ -28,6 +28,7 @@
 #include "app/qt/edit_window.h"
 #include "app/qt/gauge.h"
 #include "app/qt/timeline_strip.h"
+#include "app/stream_timeline.h"
 #include "app/window_texts.h"
 #include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
@@ -627,6 +628,38 @@ class AppTest : public QObject {
     const auto lost = file.begin() + static_cast<std::ptrdiff_t>(kLost * kPacket);  // PID 0x100
     file.erase(lost, lost + kPacket);
     return file;
+  }
+
+  // The timeline strip paints the selected file's stretches in their colours: counted in a grab
+  // of the strip, not compared pixel for pixel. Several files selected: nothing drawn.
+  void drawsTheSelectedFilesTimeline() {
+    const auto count = [](const QImage& image, uint32_t rgb) {
+      int n = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == rgb;
+      return n;
+    };
+    TempDir dir;
+    const std::string telecined = dir.File("telecined.m2v");
+    const std::string film = dir.File("film.m2v");
+    tolva::test::WriteFile(telecined, tolva::test::ReadFile(std::string(TOLVA_FIXTURES) +
+                                                            "/mpeg2_352x480_film_pulldown.m2v"));
+    tolva::test::WriteFile(film, Film());
+    EditWindow& form = OpenEditWindow();
+    Drop(form, {QUrl::fromLocalFile(QString::fromStdString(telecined))});
+    const QImage pulled = form.Timeline->grab().toImage();
+    const uint32_t green = tolva::app::ColourOf(tolva::app::SectionKind::kRepeatedFields);
+    const uint32_t blue = tolva::app::ColourOf(tolva::app::SectionKind::kProgressive);
+    const int strip = pulled.width() * pulled.height();
+    QVERIFY2(count(pulled, green) > strip / 2, qPrintable(QString::number(count(pulled, green))));
+    Drop(form, {QUrl::fromLocalFile(QString::fromStdString(film))});
+    const QImage plain = form.Timeline->grab().toImage();
+    QCOMPARE(count(plain, green), 0);
+    QVERIFY(count(plain, blue) > strip / 2);
+    form.FileList->selectAll();
+    const QImage none = form.Timeline->grab().toImage();
+    QCOMPARE(count(none, green) + count(none, blue), 0);
+    QVERIFY(Contains(form.SummaryMemo->toPlainText(), "2 ファイルを選んでいます"));
   }
 
   // What the file cannot take is disabled before any click, with the reason.

@@ -76,6 +76,9 @@ xvfb-run -a -s '-screen 0 1280x1024x24' bash -euo pipefail -c '
   sleep 0.3
   xdotool key Return
   close_box "the header fields were not set"
+  # The focus stays in this window after its operation, not in the main window.
+  until_true "[ \"\$(xdotool getactivewindow getwindowname)\" = プルダウン/タイムコード/ヘッダー ]" \
+    "the edit window lost the focus to $(xdotool getactivewindow getwindowname)"
   for f in film.m2v film.ts video.vob; do
     ffprobe -v error -select_streams v -show_entries stream=display_aspect_ratio \
       -of default=nw=1:nk=1 "$WORK/$f" | sed -n 1p > "$WORK/$f.aspect"
