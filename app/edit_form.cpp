@@ -188,7 +188,8 @@ void EditForm::CurrentFileChanged() {
 }
 
 void EditForm::AddFiles(const std::vector<std::string>& paths) {
-  if (AnyOperationRuns()) return;
+  // Files dropped while files are read or an operation runs join the list too: they are read
+  // once the slot is free (a batch keeps the files it began with).
   std::vector<int> added;
   for (const std::string& path : paths) {
     if (path.empty()) continue;

@@ -670,12 +670,16 @@ TEST(TheEditWindowLogic, stopsAfterTheCurrentFile) {
   }
   form.Click([&] { form.AddFiles(paths); });
   form.choices = Choose(app::EditOperation::kApply);
+  const std::string late = dir.File("late.m2v");
+  WriteFile(late, Film());
   bool stopped = false;
   form.on_pump = [&] {
     if (!stopped && form.States().stop) {
       stopped = true;
       form.Click(&app::EditForm::StopClick);
       form.Click(&app::EditForm::RunClick);  // nothing: the batch holds the slot
+      // A file dropped meanwhile joins the list, outside the batch, and is read after it.
+      form.Click([&] { form.AddFiles({late}); });
     }
   };
   form.Click(&app::EditForm::RunClick);
@@ -688,6 +692,9 @@ TEST(TheEditWindowLogic, stopsAfterTheCurrentFile) {
   EXPECT_NE(form.calls[0].find("止めたため 2 ファイルは行っていません"), std::string::npos)
       << form.calls[0];
   EXPECT_FALSE(form.States().stop);
+  ASSERT_EQ(form.Rows().size(), 4u);
+  EXPECT_FALSE(form.Rows().back().stale);
+  EXPECT_EQ(ReadFile(late), Film());
 }
 
 // Run is offered only where it changes a file; the header page refuses values it cannot write
