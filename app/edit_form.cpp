@@ -27,6 +27,8 @@ constexpr char kStopped[] = N_("止めたため %d ファイルは行ってい�
 // The pictures of the analyses the list keeps for planning, all rows together: about 200 MB.
 // A file read beyond it is planned when Run is clicked, not before.
 constexpr uint64_t kKeptPictures = 2'000'000;
+// The lines of a batch's summary that its message box shows.
+constexpr size_t kMostLinesInBox = 12;
 
 OperationChoice Refused(const std::string& reason) { return {false, reason}; }
 
@@ -417,7 +419,7 @@ void EditForm::UpdateStates() {
     return !row->stale && !row->journal.empty();
   });
   states.undo = journaled && !busy;
-  states.stop = batch_runs_ && !stop_requested_;
+  states.stop = batch_runs_ && batch_size_ > 1 && !stop_requested_;
   states.edit_list = !busy;
   states.remove_files = !busy && !selected.empty();
   const bool idle = !busy;
@@ -502,6 +504,7 @@ void EditForm::RunBatch(const FileWork& work) {
       [&] {
         batch_runs_ = true;
         stop_requested_ = false;
+        batch_size_ = targets.size();
         UpdateStates();  // every button but Stop disabled while it runs
         std::vector<FileOutcome> outcomes;
         size_t not_started = 0;
@@ -545,8 +548,15 @@ void EditForm::RunBatch(const FileWork& work) {
         batch_shown_ = true;
         ShowSummary("", summary_);
         ShowTimeline(nullptr);
+        // The box names the first refusals; the summary beside the list keeps every one.
         std::string text;
-        for (const std::string& line : summary_) text += (text.empty() ? "" : "\n") + line;
+        for (size_t i = 0; i < summary_.size() && i < kMostLinesInBox; ++i) {
+          text += (text.empty() ? "" : "\n") + summary_[i];
+        }
+        if (summary_.size() > kMostLinesInBox) {
+          text += "\n" + Format(Tr("ほか %d 行はウィンドウの「選んだファイルの内容」にあります"),
+                                {std::to_string(summary_.size() - kMostLinesInBox)});
+        }
         ShowMessage(text);
       },
       [this] {

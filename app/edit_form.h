@@ -160,6 +160,7 @@ class EditForm : public OperationHost, public OperationWindow {
   bool close_requested_ = false;
   bool batch_runs_ = false;
   bool stop_requested_ = false;
+  size_t batch_size_ = 0;
 };
 
 }  // namespace tolva::app
