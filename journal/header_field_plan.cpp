@@ -148,26 +148,9 @@ void ChangeEach(const Items& items, std::vector<ByteChange>& changes, Encode enc
 
 std::string SummaryOf(const HeaderFieldOptions& options, bool rounded, uint64_t bit_rate) {
   std::string summary;
-  const auto add = [&](const std::string& part) {
+  for (const std::string& part : HeaderFieldTexts(options, rounded, bit_rate)) {
     if (!summary.empty()) summary += ", ";
     summary += part;
-  };
-  if (options.aspect) add(Format(Tr("アスペクト比 %s"), {DisplayRatioText(*options.aspect)}));
-  if (options.display_width) {
-    add(Format(Tr("表示サイズ %dx%d"), {Number(static_cast<uint64_t>(*options.display_width)),
-                                        Number(static_cast<uint64_t>(*options.display_height))}));
-  }
-  if (options.variable_bit_rate) add(Tr("可変ビットレート"));
-  if (options.bit_rate) {
-    add(Format(rounded ? Tr("ビットレート %d bit/s (400 bit/s の倍数に切り上げ)")
-                       : Tr("ビットレート %d bit/s"),
-               {Number(bit_rate)}));
-  }
-  if (options.vbv_kib) add(Format(Tr("VBV バッファ %d KiB"), {Number(*options.vbv_kib)}));
-  if (options.colour) {
-    add(Format(Tr("色 %s/%s/%s"), {ColourPrimariesName(options.colour->colour_primaries),
-                                   TransferName(options.colour->transfer_characteristics),
-                                   MatrixName(options.colour->matrix_coefficients)}));
   }
   return summary;
 }
@@ -186,6 +169,35 @@ std::string DisplayRatioText(const DisplayRatio& ratio) {
     if (ratio == spelling.ratio) return spelling.text;
   }
   return std::to_string(ratio.width) + ":" + std::to_string(ratio.height);
+}
+
+std::vector<std::string> HeaderFieldTexts(const HeaderFieldOptions& options, bool rounded,
+                                          uint64_t bit_rate) {
+  std::vector<std::string> texts;
+  if (options.aspect) {
+    texts.push_back(Format(Tr("アスペクト比 %s"), {DisplayRatioText(*options.aspect)}));
+  }
+  if (options.display_width) {
+    texts.push_back(
+        Format(Tr("表示サイズ %dx%d"), {Number(static_cast<uint64_t>(*options.display_width)),
+                                        Number(static_cast<uint64_t>(*options.display_height))}));
+  }
+  if (options.variable_bit_rate) texts.push_back(Tr("可変ビットレート"));
+  if (options.bit_rate) {
+    texts.push_back(Format(rounded ? Tr("ビットレート %d bit/s (400 bit/s の倍数に切り上げ)")
+                                   : Tr("ビットレート %d bit/s"),
+                           {Number(bit_rate)}));
+  }
+  if (options.vbv_kib) {
+    texts.push_back(Format(Tr("VBV バッファ %d KiB"), {Number(*options.vbv_kib)}));
+  }
+  if (options.colour) {
+    texts.push_back(
+        Format(Tr("色 %s/%s/%s"), {ColourPrimariesName(options.colour->colour_primaries),
+                                   TransferName(options.colour->transfer_characteristics),
+                                   MatrixName(options.colour->matrix_coefficients)}));
+  }
+  return texts;
 }
 
 OperationPlan PlanHeaderFields(const StreamReport& report, const StreamLayout& layout,

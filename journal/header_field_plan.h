@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "journal/journaled_operation.h"
 #include "mpeg/sequence_display_extension.h"
@@ -36,6 +37,11 @@ struct HeaderFieldOptions {
 // The aspect ratios set takes, as written: "4:3", "16:9", "2.21:1", "1:1"; nothing for another.
 std::optional<DisplayRatio> DisplayRatioOf(const std::string& text);
 std::string DisplayRatioText(const DisplayRatio& ratio);
+
+// Each field `options` gives, as the user reads it: "アスペクト比 16:9", "ビットレート 9800000
+// bit/s"; `bit_rate` is the one written, `rounded` when it was rounded up to a field's step.
+std::vector<std::string> HeaderFieldTexts(const HeaderFieldOptions& options, bool rounded,
+                                          uint64_t bit_rate);
 
 // Raises Error, with the reason, for a value a field cannot hold or a field the stream lacks.
 OperationPlan PlanHeaderFields(const StreamReport& report, const StreamLayout& layout,
