@@ -16,6 +16,7 @@
 #include "mpeg/sequence_header.h"
 #include "mpeg/start_code_search.h"
 #include "mpeg/start_codes.h"
+#include "operation/advice.h"
 #include "operation/operation_host.h"
 #include "operation/pass_progress.h"
 #include "platform/exclusive_file.h"
@@ -56,8 +57,10 @@ Warning ContainerWarning(Container container) {
 Warning PulldownWarning(uint64_t pictures) {
   return {"pulldown",
           {{"pictures", static_cast<int64_t>(pictures)}},
-          Format(Tr("%d 枚のピクチャでrepeat_first_field(プルダウン)が使われています。変換後に"
-                    "プレーヤーが示すフレームレートは選んだものになりません"),
+          Format(Worded(N_("%d 枚のピクチャでrepeat_first_field(プルダウン)が使われています。"
+                           "変換後にプレーヤーが示すフレームレートは選んだものになりません"),
+                        N_("%d 枚のピクチャがフィールドを繰り返しています (プルダウン)。変換後に"
+                           "プレーヤーが示すフレームレートは選んだものになりません")),
                  {std::to_string(pictures)})};
 }
 
@@ -72,8 +75,10 @@ Warning OtherHeadersWarning(uint64_t headers) {
 Warning FrameRateExtensionWarning(const FrameRateExtension& extension) {
   return {"frame_rate_extension",
           {{"n", extension.n}, {"d", extension.d}},
-          Format(Tr("frame_rate_extensionが0ではありません(n=%d, d=%d)。実際のフレームレートは"
-                    "frame_rate_codeの値と異なります"),
+          Format(Worded(N_("frame_rate_extensionが0ではありません(n=%d, d=%d)。実際のフレーム"
+                           "レートはframe_rate_codeの値と異なります"),
+                        N_("宣言されたフレームレートは拡張で補正されています。実際のフレーム"
+                           "レートは宣言されたものと異なります")),
                  {std::to_string(extension.n), std::to_string(extension.d)})};
 }
 
@@ -101,22 +106,32 @@ void AddDvdWarnings(const HeaderFields& fields, std::vector<Warning>& warnings) 
   if (fields.aspect_code != 2 && fields.aspect_code != 3) {
     warnings.push_back({"dvd_aspect",
                         {{"aspect_code", fields.aspect_code}},
-                        Format(Tr("アスペクト比コード %d は DVD では使えません (4:3 か 16:9 のみ)。"
-                                  "set --aspect 4:3 か --aspect 16:9 で直せます"),
+                        Format(Worded(N_("アスペクト比コード %d は DVD では使えません (4:3 か "
+                                         "16:9 のみ)。set --aspect 4:3 か --aspect 16:9 で直せ"
+                                         "ます"),
+                                      N_("アスペクト比コード %d は DVD では使えません (4:3 か "
+                                         "16:9 のみ)。「ヘッダー」の「アスペクト比」を 4:3 か "
+                                         "16:9 にすれば直せます")),
                                {std::to_string(fields.aspect_code)})});
   }
   if (fields.bit_rate && *fields.bit_rate > kDvdBitRate) {
     warnings.push_back({"dvd_bit_rate",
                         {{"bit_rate", static_cast<int64_t>(*fields.bit_rate)}},
-                        Format(Tr("宣言されたビットレート %d bit/s は DVD の上限 9800000 を超えて"
-                                  "います。set --bit-rate 9800k で直せます"),
+                        Format(Worded(N_("宣言されたビットレート %d bit/s は DVD の上限 9800000 "
+                                         "を超えています。set --bit-rate 9800k で直せます"),
+                                      N_("宣言されたビットレート %d bit/s は DVD の上限 9800000 "
+                                         "を超えています。「ヘッダー」の「ビットレート」を "
+                                         "9800000 にすれば直せます")),
                                {std::to_string(*fields.bit_rate)})});
   }
   if (fields.vbv_bytes && *fields.vbv_bytes > kDvdVbvKib * 1024) {
     warnings.push_back({"dvd_vbv",
                         {{"vbv_kib", static_cast<int64_t>(*fields.vbv_bytes / 1024)}},
-                        Format(Tr("VBV バッファ %d KiB は DVD の上限 224 KiB を超えています。"
-                                  "set --vbv-buffer-size 224 で直せます"),
+                        Format(Worded(N_("VBV バッファ %d KiB は DVD の上限 224 KiB を超えて"
+                                         "います。set --vbv-buffer-size 224 で直せます"),
+                                      N_("VBV バッファ %d KiB は DVD の上限 224 KiB を超えて"
+                                         "います。「ヘッダー」の「VBV バッファ」を 224 KiB に"
+                                         "すれば直せます")),
                                {std::to_string(*fields.vbv_bytes / 1024)})});
   }
 }

@@ -5,8 +5,10 @@
 
 #include "analysis/frame_rate_table.h"
 #include "journal/journaled_request.h"
+#include "journal/operation_words.h"
 #include "journal/undo_journal.h"
 #include "journal/video_fingerprint.h"
+#include "operation/advice.h"
 #include "operation/byte_change.h"
 #include "platform/errors.h"
 #include "text/translation.h"
@@ -47,22 +49,30 @@ void CheckJournalledPositions(const UndoJournal& journal, const std::string& vid
     }
   }
   if (!oldest) return;
-  const std::string operation = platform::PrintableText(journal.records()[*oldest].operation);
+  const std::string operation =
+      platform::PrintableText(OperationWords(journal.records()[*oldest].operation));
   uint8_t now = left;
   if (video.ReadAt(where, {&now, 1}) == 1 && now != left) {
     const int declared = left & 0x0F;
     throw platform::Error(Format(
-        Tr("取り消し記録 %s の「%s」が、変換で書き換えた位置 %d を変換のあとでさらに書き換え、"
-           "そのあとでまた変換されています。先に %s に変換し直し (tolva-cli convert --rate %s)、"
-           "その操作とそれより新しい操作を取り消してから (tolva-cli undo) 復元してください。"
-           "何も変更していません"),
+        Worded(N_("取り消し記録 %s の「%s」が、変換で書き換えた位置 %d を変換のあとでさらに書き"
+                  "換え、そのあとでまた変換されています。先に %s に変換し直し (tolva-cli convert "
+                  "--rate %s)、その操作とそれより新しい操作を取り消してから (tolva-cli undo) 復元"
+                  "してください。何も変更していません"),
+               N_("取り消し記録 %s の「%s」が、変換で書き換えた位置 %d を変換のあとでさらに書き"
+                  "換え、そのあとでまた変換されています。先にメインウィンドウで %s を選んで「実行」"
+                  "で変換し直し、「最後の操作を取り消す」でその操作とそれより新しい操作を取り消して"
+                  "から「復元」してください。何も変更していません")),
         {UndoJournal::PathFor(video_path), operation, std::to_string(where), RateName(declared),
          RateWord(declared)}));
   }
   throw platform::Error(
-      Format(Tr("取り消し記録 %s の「%s」が、変換で書き換えた位置 %d を変換のあとでさらに書き換え"
-                "ています。復元する前に、この操作とそれより新しい操作を取り消してください "
-                "(tolva-cli undo)。何も変更していません"),
+      Format(Worded(N_("取り消し記録 %s の「%s」が、変換で書き換えた位置 %d を変換のあとでさらに"
+                       "書き換えています。復元する前に、この操作とそれより新しい操作を取り消して"
+                       "ください (tolva-cli undo)。何も変更していません"),
+                    N_("取り消し記録 %s の「%s」が、変換で書き換えた位置 %d を変換のあとでさらに"
+                       "書き換えています。復元する前に、「最後の操作を取り消す」でこの操作とそれ"
+                       "より新しい操作を取り消してください。何も変更していません")),
              {UndoJournal::PathFor(video_path), operation, std::to_string(where)}));
 }
 
@@ -86,10 +96,14 @@ void CheckJournalStaysInStep(const UndoJournal& journal, const std::string& vide
   mpeg::ReadPasses(video, {&fingerprint}, progress);
   if (!(fingerprint.Finish() == *newest.fingerprint)) return;
   throw platform::Error(
-      Format(Tr("取り消し記録 %s の「%s」は変換のあとの操作です。復元するとその取り消しが"
-                "できなくなるため、先に変換のあとの操作を取り消してください (tolva-cli undo)。"
-                "何も変更していません"),
-             {UndoJournal::PathFor(video_path), platform::PrintableText(newest.operation)}));
+      Format(Worded(N_("取り消し記録 %s の「%s」は変換のあとの操作です。復元するとその取り消し"
+                       "ができなくなるため、先に変換のあとの操作を取り消してください (tolva-cli "
+                       "undo)。何も変更していません"),
+                    N_("取り消し記録 %s の「%s」は変換のあとの操作です。復元するとその取り消し"
+                       "ができなくなるため、先に「最後の操作を取り消す」で変換のあとの操作を取り"
+                       "消してください。何も変更していません")),
+             {UndoJournal::PathFor(video_path),
+              platform::PrintableText(OperationWords(newest.operation))}));
 }
 
 // The conversion wrote one byte at every position; a conversion cut short left the old byte at

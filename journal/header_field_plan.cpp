@@ -8,6 +8,7 @@
 #include "journal/stream_requirements.h"
 #include "mpeg/sequence_extension.h"
 #include "mpeg/sequence_header.h"
+#include "operation/advice.h"
 #include "platform/errors.h"
 #include "text/translation.h"
 
@@ -224,8 +225,12 @@ OperationPlan PlanHeaderFields(const StreamReport& report, const StreamLayout& l
         if (!mpeg2 && (rate_units > kConstrainedBitRateUnits || vbv_units > kConstrainedVbvUnits) &&
             mpeg::Get(bytes, mpeg::sequence_header::kConstrainedParameters)) {
           throw Error(
-              Format(Tr("位置 %d のシーケンスヘッダは constrained_parameters_flag を立てています。"
-                        "その上限 (1856000 bit/s、VBV バッファ 40 KiB) を超える値は書けません"),
+              Format(Worded(N_("位置 %d のシーケンスヘッダは constrained_parameters_flag を立て"
+                               "ています。その上限 (1856000 bit/s、VBV バッファ 40 KiB) を超える"
+                               "値は書けません"),
+                            N_("位置 %d のシーケンスヘッダは、ストリームが MPEG-1 の制約パラ"
+                               "メータに従うと宣言しています。その上限 (1856000 bit/s、VBV "
+                               "バッファ 40 KiB) を超える値は書けません")),
                      {Number(layout.FilePosition(item.stored.position))}));
         }
         mpeg::SequenceHeader header = item.header;

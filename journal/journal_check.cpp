@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "journal/operation_words.h"
 #include "mpeg/gop_header.h"
 #include "mpeg/picture_coding_extension.h"
 #include "mpeg/sequence_extension.h"
 #include "mpeg/sequence_header.h"
 #include "mpeg/start_codes.h"
+#include "operation/advice.h"
 #include "operation/byte_change.h"
 #include "operation/restore_file_path.h"
 #include "platform/errors.h"
@@ -84,7 +86,9 @@ RecordRefused ByteDiffers(uint64_t position, uint8_t found, uint8_t expected) {
 
 std::string WithRestoreHint(const std::string& message, const std::string& video_path) {
   if (!platform::FileExists(RestoreFilePath(video_path))) return message;
-  return Format(Tr("%s。フレームレートを変換したあとなら、先に restore で戻してください"),
+  return Format(Worded(N_("%s。フレームレートを変換したあとなら、先に restore で戻してください"),
+                       N_("%s。フレームレートを変換したあとなら、先にメインウィンドウの「復元」で"
+                          "戻してください")),
                 {message});
 }
 
@@ -155,7 +159,8 @@ void RequireInsideStructures(const JournalEntry& entry, std::span<const ByteChan
       throw RecordRefused(
           Format(Tr("中断されていた操作「%s」の記録は位置 %d を変えますが、そこはこの操作が変える"
                     "ヘッダの中ではありません"),
-                 {platform::PrintableText(entry.operation), std::to_string(change.position)}));
+                 {platform::PrintableText(OperationWords(entry.operation)),
+                  std::to_string(change.position)}));
     }
   }
 }

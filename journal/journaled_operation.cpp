@@ -10,6 +10,7 @@
 #include "analysis/stream_reading.h"
 #include "journal/journal_check.h"
 #include "journal/named_write_error.h"
+#include "journal/operation_words.h"
 #include "journal/undo_journal.h"
 #include "journal/video_fingerprint.h"
 #include "mpeg/pass_reader.h"
@@ -49,6 +50,11 @@ constexpr char kUndoneUnmarked[] =
     N_("「%s」は取り消しましたが、%s。取り消し記録は次にこのファイルを開く操作が完了させます");
 
 std::string Printable(const std::string& text) { return platform::PrintableText(text); }
+
+// An operation the journal records, as the user's front end names it.
+std::string Named(const std::string& journal_text) {
+  return platform::PrintableText(OperationWords(journal_text));
+}
 
 // Fails unless the video still has the size it was read with.
 void RequireSize(const platform::ExclusiveFile& video, uint64_t size, const char* message) {
@@ -159,7 +165,7 @@ Recovered Recover(OperationHost& host, platform::ExclusiveFile& video, UndoJourn
   state = read.state;
   if (!pending) return Recovered::kNothing;
   RequireInsideStructures(newest, changes, read.reading.Layout());
-  const std::string operation = Printable(newest.operation);
+  const std::string operation = Named(newest.operation);
   const bool undoing = newest.undoing;
   Direction direction = Direction::kBack;
   if (undoing) {
@@ -220,7 +226,7 @@ JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
       throw platform::Error(Format(Tr(kNothingWritten), {e.what()}));
     }
     if (recovered == Recovered::kOperation && interrupted == operation) {
-      host.ShowMessage(Format(Tr(kFinishedInterruptedOperation), {Printable(interrupted)}));
+      host.ShowMessage(Format(Tr(kFinishedInterruptedOperation), {Named(interrupted)}));
       return JournaledEnd::kFinishedInterrupted;
     }
     // The operation is planned on the stream asked for, which need not be the record's.
@@ -280,7 +286,7 @@ JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
   } catch (const platform::IoError& e) {
     // The video is written and on the disk: only the mark is missing, which the recovery of the
     // next operation on the file writes, finding every byte done.
-    host.ShowMessage(Format(Tr(kAppliedUnmarked), {Printable(operation), e.what()}));
+    host.ShowMessage(Format(Tr(kAppliedUnmarked), {Named(operation), e.what()}));
   }
   host.SetStatus(planned.done_text);
   host.ShowMessage(Tr(kFinished));
@@ -318,13 +324,13 @@ UndoEnd UndoOperations(OperationHost& host, const std::string& path, bool all) {
       journal.MarkUndoing();
       WriteChanges(host, video, changes, Direction::kBack);
       ++undone;
-      host.SetStatus(Format(Tr(kUndone), {Printable(operation)}));
+      host.SetStatus(Format(Tr(kUndone), {Named(operation)}));
       try {
         journal.DropNewest();
       } catch (const platform::IoError& e) {
         // The video is as before the operation; the record, marked undone, is finished by the
         // next operation on the file.
-        host.ShowMessage(Format(Tr(kUndoneUnmarked), {Printable(operation), e.what()}));
+        host.ShowMessage(Format(Tr(kUndoneUnmarked), {Named(operation), e.what()}));
         break;
       }
       state.fingerprint = state.fingerprint.Back(changes);

@@ -6,6 +6,7 @@
 #include "analysis/field_cadence.h"
 #include "analysis/frame_rate_table.h"
 #include "analysis/rate_fraction.h"
+#include "operation/advice.h"
 #include "platform/errors.h"
 #include "text/translation.h"
 
@@ -28,7 +29,9 @@ void RequirePulldownFlags(const StreamReport& report, const StreamLayout& layout
                     return s.extension.frame_rate_extension_n != 0 ||
                            s.extension.frame_rate_extension_d != 0;
                   })) {
-    throw Error(Tr("frame_rate_extension が 0 ではないストリームは変更できません"));
+    throw Error(
+        Worded(N_("frame_rate_extension が 0 ではないストリームは変更できません"),
+               N_("宣言されたフレームレートを拡張で補正しているストリームは変更できません")));
   }
   if (layout.pictures.empty()) throw Error(Tr("ピクチャがありません"));
   const auto without = std::count_if(layout.pictures.begin(), layout.pictures.end(),
@@ -148,17 +151,23 @@ OperationPlan PlanPulldown(const StreamReport& report, const StreamLayout& layou
       std::count_if(layout.pictures.begin(), layout.pictures.end(),
                     [](const LayoutPicture& p) { return !p.coding->progressive_frame; });
   if (interlaced > 0) {
-    throw Error(Format(Tr("progressive_frame が 0 のピクチャ (インターレース) が %d 枚あります。"
-                          "プルダウンはプログレッシブのフレームにしか使えません"),
-                       {Count(static_cast<uint64_t>(interlaced))}));
+    throw Error(
+        Format(Worded(N_("progressive_frame が 0 のピクチャ (インターレース) が %d 枚あります。"
+                         "プルダウンはプログレッシブのフレームにしか使えません"),
+                      N_("インターレースのピクチャが %d 枚あります。"
+                         "プルダウンはプログレッシブのフレームにしか使えません")),
+               {Count(static_cast<uint64_t>(interlaced))}));
   }
   const auto repeating =
       std::count_if(layout.pictures.begin(), layout.pictures.end(),
                     [](const LayoutPicture& p) { return p.coding->repeat_first_field; });
   if (repeating > 0) {
-    throw Error(Format(Tr("%d 枚のピクチャがすでにフィールドを繰り返しています。先に pulldown "
-                          "--remove で外してください"),
-                       {Count(static_cast<uint64_t>(repeating))}));
+    throw Error(
+        Format(Worded(N_("%d 枚のピクチャがすでにフィールドを繰り返しています。先に pulldown "
+                         "--remove で外してください"),
+                      N_("%d 枚のピクチャがすでにフィールドを繰り返しています。先に"
+                         "「プルダウンを外す」で外してください")),
+               {Count(static_cast<uint64_t>(repeating))}));
   }
   const int from_code = RateCodeOrRefuse(options.from_code.value_or(declared));
   const int to_code = RateCodeOrRefuse(options.to_code);
@@ -166,8 +175,10 @@ OperationPlan PlanPulldown(const StreamReport& report, const StreamLayout& layou
   const RateFraction to = *RateFractionOf(to_code);
   const bool frames = RepeatsFrames(to_code);
   if (frames && !options.top_field_first) {
-    throw Error(Format(Tr("%s ではフレームを繰り返すため、最初のフィールドは選べません "
-                          "(--bottom-field-first)"),
+    throw Error(Format(Worded(N_("%s ではフレームを繰り返すため、最初のフィールドは選べません "
+                                 "(--bottom-field-first)"),
+                              N_("%s ではフレームを繰り返すため、最初のフィールドは選べません。"
+                                 "「フィールド順」を「トップが先」にしてください")),
                        {RateName(to_code)}));
   }
   if (frames && !IsFrameRepeatRatio(from, to)) {
@@ -253,8 +264,10 @@ OperationPlan PlanPulldownRemoval(const StreamReport& report, const StreamLayout
                          static_cast<double>(shown_fields);
   if (!to_code) to_code = RateCodeNear(implied);
   if (!to_code) {
-    throw Error(Format(Tr("フィールドの数から求めたフレームレート %s は 7 つのどれでもありません。"
-                          "--to で指定してください"),
+    throw Error(Format(Worded(N_("フィールドの数から求めたフレームレート %s は 7 つのどれでもありま"
+                                 "せん。--to で指定してください"),
+                              N_("フィールドの数から求めたフレームレート %s は 7 つのどれでもない"
+                                 "ため、プルダウンを外せません")),
                        {RateNameNear(implied)}));
   }
   RateCodeOrRefuse(*to_code);

@@ -3,6 +3,7 @@
 #include "analysis/frame_rate_table.h"
 #include "analysis/rate_fraction.h"
 #include "analysis/time_code_counting.h"
+#include "operation/advice.h"
 #include "platform/errors.h"
 #include "text/translation.h"
 
@@ -42,8 +43,10 @@ platform::Error UncountableStart(const mpeg::TimeCode& start, const TimeCodeCoun
         Format(Tr("開始タイムコード %s は %s では数えられません"), {label, RateName(rate_code)}));
   }
   return platform::Error(
-      Format(Tr("最初の GOP のタイムコード %s は %s では数えられません。--start で開始タイム"
-                "コードを指定してください"),
+      Format(Worded(N_("最初の GOP のタイムコード %s は %s では数えられません。--start で開始"
+                       "タイムコードを指定してください"),
+                    N_("最初の GOP のタイムコード %s は %s では数えられません。「開始タイムコード」"
+                       "を指定してください")),
              {label, RateName(rate_code)}));
 }
 
