@@ -17,6 +17,7 @@
 #include "app/qt/edit_window.h"
 #include "app/window_command_line.h"
 #include "app/window_texts.h"
+#include "operation/advice.h"
 #include "text/language.h"
 
 namespace {
@@ -56,6 +57,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "tolva: %s\n", command_line.text.c_str());
     return tolva::app::kExitUsage;
   }
+  tolva::UseWording(tolva::Wording::kWindow);  // the engine's texts name the windows' controls
   QApplication::setApplicationName(QString::fromUtf8(tolva::app::kApplicationTitle));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolva.xpm")));
   // Qt's own texts (the file dialog, the message boxes' buttons) in the language of Tolva's:

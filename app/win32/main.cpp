@@ -10,6 +10,7 @@
 #include "app/win32/edit_window.h"
 #include "app/win32/event_loop.h"
 #include "app/win32/text.h"
+#include "operation/advice.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const tolva::app::WindowCommandLine command_line =
@@ -17,6 +18,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (const std::optional<int> status = tolva::win32::AnswerCommandLine(command_line)) {
     return *status;
   }
+
+  tolva::UseWording(tolva::Wording::kWindow);  // the engine's texts name the windows' controls
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
