@@ -120,8 +120,8 @@ void AddDvdWarnings(const HeaderFields& fields, std::vector<Warning>& warnings) 
                         Format(Worded(N_("宣言されたビットレート %d bit/s は DVD の上限 9800000 "
                                          "を超えています。set --bit-rate 9800k で直せます"),
                                       N_("宣言されたビットレート %d bit/s は DVD の上限 9800000 "
-                                         "を超えています。「ヘッダー」の「ビットレート」を "
-                                         "9800000 にすれば直せます")),
+                                         "を超えています。「ヘッダー」の「ビットレート (kbit/s)」"
+                                         "を 9800 にすれば直せます")),
                                {std::to_string(*fields.bit_rate)})});
   }
   if (fields.vbv_bytes && *fields.vbv_bytes > kDvdVbvKib * 1024) {
@@ -130,7 +130,7 @@ void AddDvdWarnings(const HeaderFields& fields, std::vector<Warning>& warnings) 
                         Format(Worded(N_("VBV バッファ %d KiB は DVD の上限 224 KiB を超えて"
                                          "います。set --vbv-buffer-size 224 で直せます"),
                                       N_("VBV バッファ %d KiB は DVD の上限 224 KiB を超えて"
-                                         "います。「ヘッダー」の「VBV バッファ」を 224 KiB に"
+                                         "います。「ヘッダー」の「VBV バッファ (KiB)」を 224 に"
                                          "すれば直せます")),
                                {std::to_string(*fields.vbv_bytes / 1024)})});
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <regex>
 
+#include "app/edit_window_layout.h"
 #include "conversion/change_frame_rate.h"
 #include "conversion/restore.h"
 #include "journal/header_field_plan.h"
@@ -58,6 +59,9 @@ std::string WarningText(const StreamReport& report, const std::string& code) {
   ADD_FAILURE() << "no warning " << code;
   return {};
 }
+
+// A control of the edit window as a Japanese text names it.
+std::string Quoted(const char* caption) { return std::string("「") + caption + "」"; }
 
 // A 23.976fps film of two GOPs in a file of its own.
 struct FilmFile {
@@ -172,19 +176,20 @@ TEST_F(Wordings, giveEachRefusalAndWarningAWindowFormAndKeepTheCommandLines) {
     const char* what;
     std::function<std::string()> text;
     const char* command_line;  // a part of the command line's Japanese text, as it always was
-    const char* window_ja;     // a part of the window's Japanese text: the control it names
+    std::string window_ja;     // a part of the window's Japanese text: the control it names
     const char* window_en;
   };
   const Case cases[] = {
       {"fields repeated already", refused(plan(repeating.bytes(), To(4))),
-       "先に pulldown --remove で外してください", "先に「プルダウンを外す」で外してください",
-       "with \"Remove pulldown\""},
+       "先に pulldown --remove で外してください",
+       "先に" + Quoted(app::kRemoveCaption) + "で外してください", "with \"Remove pulldown\""},
       {"interlaced pictures", refused(plan(interlaced.bytes(), To(4))),
        "progressive_frame が 0 のピクチャ (インターレース) が 2 枚",
        "インターレースのピクチャが 2 枚", "2 pictures are interlaced"},
       {"the bottom field first where frames repeat",
        refused(plan(film.bytes(), To(7, std::nullopt, false))), "(--bottom-field-first)",
-       "「フィールド順」を「トップが先」にしてください", "Set \"Field order\" to \"Top first\""},
+       Quoted(app::kFieldOrderCaption) + "を" + Quoted(app::kTopFirstCaption),
+       "Set \"Field order\" to \"Top first\""},
       {"a frame-rate extension", refused(plan(extended, To(4))), "frame_rate_extension が 0",
        "宣言されたフレームレートを拡張で補正している", "corrects its declared frame rate"},
       {"a removal to no rate of the seven", refused([&] {
@@ -196,8 +201,8 @@ TEST_F(Wordings, giveEachRefusalAndWarningAWindowFormAndKeepTheCommandLines) {
          const Analysed analysed = Analyse(at25.bytes());
          PlanTimeCodeRewrite(analysed.report, analysed.layout, {});
        }),
-       "--start で開始タイムコードを指定してください", "「開始タイムコード」を指定してください",
-       "give one in \"Start time code\""},
+       "--start で開始タイムコードを指定してください",
+       Quoted(app::kStartCaption) + "を指定してください", "give one in \"Start time code\""},
       {"a bit rate over MPEG-1's constrained parameters", refused([&] {
          const Analysed analysed = Analyse(constrained);
          HeaderFieldOptions options;
@@ -212,6 +217,9 @@ TEST_F(Wordings, giveEachRefusalAndWarningAWindowFormAndKeepTheCommandLines) {
       {"a restore under a later pulldown", refused([&] { RestoreFrameRate(first); }),
        "「pulldown --to 29.97」が、変換で書き換えた位置",
        "「プルダウンを付ける (29.97fps)」が、変換で書き換えた位置", "with \"Undo last\""},
+      {"what to undo before a restore", refused([&] { RestoreFrameRate(first); }),
+       "(tolva-cli undo)", Quoted(app::kUndoLastCaption) + "でこの操作とそれより新しい操作",
+       "with \"Undo last\""},
       {"a restore under later time codes", refused([&] { RestoreFrameRate(second); }),
        "「timecodes --start 00:10:00:00」は変換のあとの操作",
        "「タイムコードを書き直す (開始 00:10:00:00)」は変換のあとの操作", "with \"Undo last\""},
@@ -228,14 +236,16 @@ TEST_F(Wordings, giveEachRefusalAndWarningAWindowFormAndKeepTheCommandLines) {
        "corrected by an extension"},
       {"the DVD's aspect ratio", [&] { return WarningText(Analyse(not_dvd).report, "dvd_aspect"); },
        "set --aspect 4:3 か --aspect 16:9 で直せます",
-       "「ヘッダー」の「アスペクト比」を 4:3 か 16:9",
+       Quoted(app::kFieldsPageCaption) + "の" + Quoted(app::kAspectCaption) + "を 4:3 か 16:9",
        "setting \"Aspect ratio\" under \"Header\" to 4:3 or 16:9"},
       {"the DVD's bit rate", [&] { return WarningText(Analyse(not_dvd).report, "dvd_bit_rate"); },
-       "set --bit-rate 9800k で直せます", "「ヘッダー」の「ビットレート」を 9800000",
-       "setting \"Bit rate\" under \"Header\" to 9800000"},
+       "set --bit-rate 9800k で直せます",
+       Quoted(app::kFieldsPageCaption) + "の" + Quoted(app::kBitRateCaption) + "を 9800 に",
+       "setting \"Bit rate (kbit/s)\" under \"Header\" to 9800"},
       {"the DVD's VBV buffer", [&] { return WarningText(Analyse(not_dvd).report, "dvd_vbv"); },
-       "set --vbv-buffer-size 224 で直せます", "「ヘッダー」の「VBV バッファ」を 224 KiB",
-       "setting \"VBV buffer\" under \"Header\" to 224 KiB"},
+       "set --vbv-buffer-size 224 で直せます",
+       Quoted(app::kFieldsPageCaption) + "の" + Quoted(app::kVbvCaption) + "を 224 に",
+       "setting \"VBV buffer (KiB)\" under \"Header\" to 224"},
       {"an undo's status",
        [] {
          FilmFile film;
@@ -308,6 +318,14 @@ TEST_F(Wordings, nameEveryOptionOfAJournaledOperationAsTheWindowDoes) {
       {"pulldown  --remove", "pulldown  --remove", "pulldown  --remove"},
       {"", "", ""},
   };
+  // The window's names of its operations are its own captions.
+  UseWording(Wording::kWindow);
+  for (const Language language : {Language::kJapanese, Language::kEnglish}) {
+    SetLanguage(language);
+    EXPECT_TRUE(OperationWords("pulldown --to 24").starts_with(Tr(app::kApplyCaption)));
+    EXPECT_EQ(OperationWords("pulldown --remove"), Tr(app::kRemoveCaption));
+    EXPECT_EQ(OperationWords("timecodes"), Tr(app::kTimeCodesCaption));
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.journal);
     SetLanguage(Language::kJapanese);
