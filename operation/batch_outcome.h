@@ -20,8 +20,9 @@ struct FileOutcome {
 // damaged journal included); failed: IoError, FileOpenError, std::bad_alloc, anything else.
 FileOutcomeKind KindOfError(const std::exception& error);
 
-// The batch's summary in the user's language: a line of counts, then one line per file refused
-// or failed, its name and its reason.
+// One summary of a batch, in the user's language: first a line of counts, then one line per
+// refused or failed file, in the batch's order, with its file name (its path where another file
+// of the batch has the same name) and its reason.
 std::vector<std::string> BatchSummaryLines(const std::vector<FileOutcome>& outcomes);
 
 }  // namespace tolva
