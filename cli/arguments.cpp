@@ -248,6 +248,8 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
       command.quiet = true;
     } else if (arg == "--json") {
       command.json = true;
+    } else if (arg == "--recursive" || arg == "-R") {
+      command.recursive = true;
     } else if (arg == "--strict") {
       command.strict = true;
     } else if (arg == "--rate" || arg == "-r") {
@@ -324,9 +326,6 @@ Command ParseArguments(const std::vector<std::string>& arguments) {
   }
   if (command.action != Action::kConvert && rate_given) {
     throw UsageError(Tr("--rate は convert のオプションです"));
-  }
-  if (command.json && command.action != Action::kCheck && command.action != Action::kInfo) {
-    throw UsageError(Tr("--json は check と info のオプションです"));
   }
   if (command.strict && command.action != Action::kConvert) {
     throw UsageError(Tr("--strict は convert のオプションです"));

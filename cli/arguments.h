@@ -31,8 +31,9 @@ struct Command {
   Action action = Action::kHelp;
   int rate_code = 0;  // convert only: frame_rate_code 1..7
   bool quiet = false;
-  bool json = false;    // check and info: JSON Lines on standard output
-  bool strict = false;  // convert: refuse a file the analysis warns about
+  bool json = false;       // JSON Lines on standard output, one object a file
+  bool recursive = false;  // --recursive: a folder's subfolders too
+  bool strict = false;     // convert: refuse a file the analysis warns about
   // pulldown
   bool remove = false;           // --remove: take the pulldown away
   std::optional<int> to_code;    // --to

@@ -221,6 +221,13 @@ std::string CheckJson(const std::string& file, const std::string& rate) {
   return Line(Json{{"file", file}, {"rate", rate}});
 }
 
+std::string OutcomeJson(const FileOutcome& outcome) {
+  constexpr const char* kNames[] = {"done", "unchanged", "refused", "failed"};
+  return Line(Json{{"file", outcome.path},
+                   {"outcome", kNames[static_cast<int>(outcome.kind)]},
+                   {"message", outcome.text}});
+}
+
 namespace {
 
 // The VBV buffer, the display size and the colour of the first sequence, where it has them.

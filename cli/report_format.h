@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/stream_report.h"
+#include "operation/batch_outcome.h"
 
 namespace tolva::cli {
 
@@ -25,5 +26,8 @@ std::string ReportJson(const std::string& file, const StreamReport& report,
                        const FileHistory& history);
 // check's result as one JSON object on one line: {"file": ..., "rate": ...}.
 std::string CheckJson(const std::string& file, const std::string& rate);
+// What became of one file, for every command but check and info, as one JSON object on one
+// line: {"file": ..., "outcome": "done"|"unchanged"|"refused"|"failed", "message": ...}.
+std::string OutcomeJson(const FileOutcome& outcome);
 
 }  // namespace tolva::cli

@@ -17,6 +17,8 @@
 #include "journal/journaled_operation.h"
 #include "journal/journaled_request.h"
 #include "journal/undo_journal.h"
+#include "operation/batch_outcome.h"
+#include "operation/video_files.h"
 #include "platform/errors.h"
 #include "platform/file_attributes.h"
 #include "text/translation.h"
@@ -29,17 +31,27 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-bool EndedNormally(ChangeOutcome outcome) {
-  return outcome == ChangeOutcome::kConverted || outcome == ChangeOutcome::kCheckOnly ||
-         outcome == ChangeOutcome::kAlreadyAtTarget;
+FileOutcomeKind KindOf(ChangeOutcome outcome) {
+  switch (outcome) {
+    case ChangeOutcome::kConverted:
+      return FileOutcomeKind::kDone;
+    case ChangeOutcome::kCheckOnly:
+    case ChangeOutcome::kAlreadyAtTarget:
+      return FileOutcomeKind::kUnchanged;
+    default:
+      return FileOutcomeKind::kRefused;
+  }
+}
+
+bool EndedNormally(FileOutcomeKind kind) {
+  return kind == FileOutcomeKind::kDone || kind == FileOutcomeKind::kUnchanged;
 }
 
 constexpr char kRefusedByWarnings[] = N_("警告があるため変換しませんでした (--strict)");
 
-// info: the report of one file; true when the file holds a sequence header.
-// A damaged journal does not keep the stream's report back: it is printed, and the damage told
-// after it.
-bool Report(const Command& command, TerminalWindow& window, const std::string& path) {
+// info: the report of one file; refused when the file holds no sequence header. A damaged
+// journal does not keep the stream's report back: it is printed, and the damage told after it.
+FileOutcomeKind Report(const Command& command, TerminalWindow& window, const std::string& path) {
   const StreamReport report = AnalyseStream(window, path, command.stream);
   FileHistory history;
   if (const std::string restore = RestoreFilePath(path); platform::FileExists(restore)) {
@@ -56,14 +68,15 @@ bool Report(const Command& command, TerminalWindow& window, const std::string& p
                                   : ReportText(path, report, history) +
                                         (command.files.size() > 1 ? "\n" : ""));
   if (damage) window.ReportError(*damage);
-  return report.first_header.has_value() && !damage;
+  return report.first_header.has_value() && !damage ? FileOutcomeKind::kUnchanged
+                                                    : FileOutcomeKind::kRefused;
 }
 
 // convert: the report is made in the scan's own passes, so the file is read once. What the
 // conversion cannot do is told once the scan is complete, before anything is written; under
 // --strict the conversion is then refused. A scan that ends early (the file declares the rate
 // already) converts nothing, and has nothing to warn of.
-bool Convert(const Command& command, TerminalWindow& window, const std::string& path) {
+FileOutcomeKind Convert(const Command& command, TerminalWindow& window, const std::string& path) {
   const ChangeOutcome outcome = ChangeFrameRate(window, path, [&](const StreamReport& report) {
     for (const Warning& warning : report.warnings) window.ReportWarning(warning.message);
     if (command.strict && !report.warnings.empty()) {
@@ -72,7 +85,7 @@ bool Convert(const Command& command, TerminalWindow& window, const std::string& 
     }
     return true;
   });
-  return EndedNormally(outcome);
+  return KindOf(outcome);
 }
 
 constexpr char kEmptyPath[] = N_("ファイル名が空です");
@@ -94,55 +107,78 @@ std::optional<JournaledCommand> JournaledCommandOf(const Command& command) {
   return JournaledCommand{OperationText(request), PlannerOf(request), request.stream};
 }
 
-bool Journaled(const JournaledCommand& journaled, OperationHost& host, const std::string& path) {
-  return RunJournaledOperation(host, path, journaled.text, journaled.planner, journaled.stream) !=
-         JournaledEnd::kReadOnly;
+FileOutcomeKind Journaled(const JournaledCommand& journaled, OperationHost& host,
+                          const std::string& path) {
+  switch (RunJournaledOperation(host, path, journaled.text, journaled.planner, journaled.stream)) {
+    case JournaledEnd::kDone:
+    case JournaledEnd::kFinishedInterrupted:
+      return FileOutcomeKind::kDone;
+    case JournaledEnd::kNothingToChange:
+      return FileOutcomeKind::kUnchanged;
+    case JournaledEnd::kReadOnly:
+      break;
+  }
+  return FileOutcomeKind::kRefused;
 }
 
-bool Undo(const Command& command, OperationHost& host, const std::string& path) {
+// Nothing to undo is a refusal, as it has always ended with exit status 1.
+FileOutcomeKind Undo(const Command& command, OperationHost& host, const std::string& path) {
   const UndoEnd end = UndoOperations(host, path, command.all);
-  return end == UndoEnd::kUndone || end == UndoEnd::kFinishedInterrupted;
+  return end == UndoEnd::kUndone || end == UndoEnd::kFinishedInterrupted
+             ? FileOutcomeKind::kDone
+             : FileOutcomeKind::kRefused;
 }
 
-// One file, as Run or Restore would take it; true when it ended normally.
-bool ProcessFile(const Command& command, const std::optional<JournaledCommand>& journaled,
-                 TerminalWindow& window, const std::string& path) {
+FileOutcomeKind Restore(TerminalWindow& window) {
+  return RestoreFrameRate(window) == RestoreOutcome::kRestored ? FileOutcomeKind::kDone
+                                                               : FileOutcomeKind::kRefused;
+}
+
+FileOutcomeKind Dispatch(const Command& command, const std::optional<JournaledCommand>& journaled,
+                         TerminalWindow& window, const std::string& path) {
+  // A folder is left in the list only when it gave no video file: say why.
+  if (IsFolder(path)) RefuseFolder(path);
+  switch (command.action) {
+    case Action::kRestore:
+      return Restore(window);
+    case Action::kInfo:
+      return Report(command, window, path);
+    case Action::kConvert:
+      return Convert(command, window, path);
+    case Action::kPulldown:
+    case Action::kTimecodes:
+    case Action::kSet:
+      return Journaled(*journaled, window, path);
+    case Action::kUndo:
+      return Undo(command, window, path);
+    default:
+      return KindOf(ChangeFrameRate(window, path));
+  }
+}
+
+// One file, as Run or Restore would take it.
+FileOutcome ProcessFile(const Command& command, const std::optional<JournaledCommand>& journaled,
+                        TerminalWindow& window, const std::string& path) {
   window.BeginFile(path);
+  FileOutcome outcome{path, FileOutcomeKind::kRefused, ""};
   if (path.empty()) {
     // The window has nothing to do without a current file; a command line named one, though.
     window.ReportError(Tr(kEmptyPath));
-    window.EndFile(false);
-    return false;
-  }
-  bool ok = false;
-  try {
-    switch (command.action) {
-      case Action::kRestore:
-        ok = RestoreFrameRate(window) == RestoreOutcome::kRestored;
-        break;
-      case Action::kInfo:
-        ok = Report(command, window, path);
-        break;
-      case Action::kConvert:
-        ok = Convert(command, window, path);
-        break;
-      case Action::kPulldown:
-      case Action::kTimecodes:
-      case Action::kSet:
-        ok = Journaled(*journaled, window, path);
-        break;
-      case Action::kUndo:
-        ok = Undo(command, window, path);
-        break;
-      default:
-        ok = EndedNormally(ChangeFrameRate(window, path));
-        break;
+  } else {
+    try {
+      outcome.kind = Dispatch(command, journaled, window, path);
+    } catch (const std::exception& e) {
+      window.ReportError(e.what());
+      outcome.kind = KindOfError(e);
     }
-  } catch (const std::exception& e) {
-    window.ReportError(e.what());
   }
-  window.EndFile(ok);
-  return ok;
+  window.EndFile(EndedNormally(outcome.kind));
+  outcome.text = window.OutcomeText(outcome.kind == FileOutcomeKind::kDone);
+  // info and check answer in JSON with their results; the other commands with the outcome.
+  if (command.json && command.action != Action::kInfo && command.action != Action::kCheck) {
+    window.PrintResult(OutcomeJson(outcome));
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -166,18 +202,28 @@ int RunCli(const std::vector<std::string>& arguments) {
     return kExitOk;
   }
 
+  bool folder_named = false;
+  for (const std::string& path : command.files) folder_named |= IsFolder(path);
+  command.files = ExpandPaths(command.files, command.recursive);
+
   TerminalWindow window({.rate_code = command.rate_code,
                          .check_only = command.action == Action::kCheck,
                          .quiet = command.quiet,
                          .json = command.json,
-                         .name_files = command.files.size() > 1,
+                         .name_files = command.files.size() > 1 || folder_named,
                          .show_progress = IsConsole(stderr)},
                         stdout, stderr);
 
   const std::optional<JournaledCommand> journaled = JournaledCommandOf(command);
+  std::vector<FileOutcome> outcomes;
   int status = kExitOk;
   for (const std::string& path : command.files) {
-    if (!ProcessFile(command, journaled, window, path)) status = kExitFailed;
+    outcomes.push_back(ProcessFile(command, journaled, window, path));
+    if (!EndedNormally(outcomes.back().kind)) status = kExitFailed;
+  }
+  // The summary is for people: JSON carries each file's outcome, --quiet wants no more lines.
+  if (outcomes.size() > 1 && !command.json && !command.quiet) {
+    for (const std::string& line : BatchSummaryLines(outcomes)) window.PrintResult(line + "\n");
   }
   return status;
 }

@@ -46,6 +46,8 @@ void TerminalWindow::BeginFile(const std::string& path) {
   path_ = path;
   panels_[0].clear();
   panels_[1].clear();
+  last_line_.clear();
+  last_status_.clear();
   progress_ = -1;
   offsets.Clear();
 }
@@ -68,6 +70,7 @@ void TerminalWindow::TellHeldMessage() {
 void TerminalWindow::PrintLine(std::FILE* stream, const std::string& text) {
   TellHeldMessage();
   ClearProgressLine();
+  last_line_ = text;
   const std::string prefix = settings_.name_files ? path_ + ": " : std::string();
   WriteText(stream, Printable(prefix + OneLine(text)) + "\n");
 }
@@ -104,6 +107,7 @@ void TerminalWindow::SetPanelText(int panel, const std::string& text) {
     WriteText(out_,
               Printable(settings_.json ? CheckJson(path_, text) : path_ + ": " + text + "\n"));
   } else {
+    last_status_ = text;
     Hold(text);
   }
 }
@@ -123,6 +127,11 @@ void TerminalWindow::Hold(const std::string& text) {
   TellHeldMessage();
   held_message_ = text;
   holding_ = true;
+  last_line_ = text;
+}
+
+std::string TerminalWindow::OutcomeText(bool done) const {
+  return OneLine(done && !last_status_.empty() ? last_status_ : last_line_);
 }
 
 }  // namespace tolva::cli

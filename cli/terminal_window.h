@@ -35,6 +35,9 @@ class TerminalWindow : public OffsetListWindow {
   void ReportWarning(const std::string& text);
   // A command's result (info's report), on standard output, even under --quiet.
   void PrintResult(const std::string& text);
+  // What became of the file so far: the last status for one done, else its last line (the
+  // refusal, the error, "nothing to change").
+  std::string OutcomeText(bool done) const;
 
   void SetPanelText(int panel, const std::string& text) override;
   void SetProgress(int percent) override;
@@ -59,6 +62,8 @@ class TerminalWindow : public OffsetListWindow {
   std::string path_;
   std::string panels_[2];
   std::string held_message_;  // the file's last line while nothing has followed it
+  std::string last_line_;     // the file's last message, status or error, held or told
+  std::string last_status_;   // the file's last status (panel 0) that was not empty
   bool holding_ = false;
   int progress_ = -1;
   bool progress_drawn_ = false;
