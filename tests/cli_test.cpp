@@ -3,7 +3,10 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -297,10 +300,9 @@ TEST(TheCli, refusesABadCommandLineWithTwo) {
       {"resize", "movie.m2v"},
       {"check", "--force", "movie.m2v"},
       {"check", "-x.m2v"},
-      {"convert", "--json", "--rate", "25", "movie.m2v"},
       {"info", "--strict", "movie.m2v"},
-      {"restore", "--json", "movie.m2v"},
-      {"set", "movie.m2v"},  // nothing to set
+      {"check", "-r", "movie.m2v"},  // -r stays --rate, a convert option with a value
+      {"set", "movie.m2v"},          // nothing to set
       {"set", "--aspect", "5:4", "movie.m2v"},
       {"set", "--display-size", "720", "movie.m2v"},
       {"set", "--bit-rate", "9.8G", "movie.m2v"},
@@ -341,6 +343,138 @@ TEST(TheCli, takesPathsAsGiven) {
   EXPECT_TRUE(Exists(dir.File("-x(fps).ini")));
   EXPECT_TRUE(Exists(dir.File("映画 の 1(fps).ini")));
   EXPECT_NE(run.out.find("映画 の 1.m2v: 終わりました\n"), std::string::npos) << run.out;
+}
+
+// A folder of three films at 29.97: a.m2v and c.m2v to convert, b.m2v read-only; sub/d.m2v.
+void FolderOfFilms(const TempDir& dir) {
+  std::filesystem::create_directories(dir.File("films/sub"));
+  for (const char* name : {"films/a.m2v", "films/b.m2v", "films/c.m2v", "films/sub/d.m2v"}) {
+    WriteFile(dir.File(name), Video());
+  }
+  WriteText(dir.File("films/notes.txt"), "not a video");
+  ::chmod(dir.File("films/b.m2v").c_str(), 0444);
+}
+
+bool Converted(const TempDir& dir, const char* name) {
+  return GetBytes(dir.File(name), 7, 1) == Bytes{0x33};
+}
+
+TEST(TheCli, takesTheVideosOfAFolderAndEndsWithASummary) {
+  TempDir dir;
+  FolderOfFilms(dir);
+  CliRun run = RunCli(dir, {"convert", "--rate", "25", "films"});
+  EXPECT_EQ(run.status, 1);  // b.m2v refused among files done
+  EXPECT_TRUE(Converted(dir, "films/a.m2v"));
+  EXPECT_TRUE(Converted(dir, "films/c.m2v"));
+  EXPECT_FALSE(Converted(dir, "films/b.m2v"));
+  EXPECT_FALSE(Converted(dir, "films/sub/d.m2v"));
+  EXPECT_NE(run.out.find("films/a.m2v: 終わりました\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "films/b.m2v: 読み取り専用になっています 解除してください\n");
+  const std::string summary =
+      "3 ファイル: 変更 2、変更なし 0、拒否 1、失敗 0\n"
+      "拒否: b.m2v: 読み取り専用になっています 解除してください\n";
+  EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), summary.size())), summary);
+
+  // Recursive: the subfolder too; the files at 25 already are unchanged, and count as such.
+  ::chmod(dir.File("films/b.m2v").c_str(), 0644);
+  run = RunCli(dir, {"convert", "-R", "--rate", "25", "films"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Converted(dir, "films/sub/d.m2v"));
+  EXPECT_NE(run.out.find("4 ファイル: 変更 2、変更なし 2、拒否 0、失敗 0\n"), std::string::npos)
+      << run.out;
+}
+
+TEST(TheCli, namesTheFileOfAFolderOfOneAndTellsNoSummaryForOneFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("one"));
+  WriteFile(dir.File("one/a.m2v"), Video());
+  const CliRun run = RunCli(dir, {"check", "one"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "one/a.m2v: フレームレート情報取得中\none/a.m2v: 29.97fps\n");
+}
+
+TEST(TheCli, refusesAFolderWithoutVideosByName) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("empty/sub"));
+  WriteFile(dir.File("empty/sub/a.m2v"), Video());  // only with --recursive
+  WriteText(dir.File("empty/a.txt"), "x");
+  WriteFile(dir.File("b.m2v"), Video());
+  const CliRun run = RunCli(dir, {"check", "empty", "b.m2v"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "empty: フォルダ empty に動画ファイル (.m2v .m1v .mpv .m2p .mpg .mpeg .vob .ts "
+            ".m2ts) がありません.\n");
+  EXPECT_NE(
+      run.out.find("2 ファイル: 変更 0、変更なし 1、拒否 1、失敗 0\n拒否: empty: フォルダ empty"),
+      std::string::npos)
+      << run.out;
+  EXPECT_EQ(RunCli(dir, {"check", "-R", "empty", "b.m2v"}).status, 0);
+}
+
+TEST(TheCli, neverFollowsALinkToAFolderWhenDescending) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("top/sub"));
+  WriteFile(dir.File("top/sub/a.m2v"), Video());
+  ASSERT_EQ(::symlink("..", dir.File("top/sub/up").c_str()), 0);
+  ASSERT_EQ(::symlink("top", dir.File("again").c_str()), 0);
+  const CliRun run = RunCli(dir, {"check", "--quiet", "--recursive", "top", "again"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The link named on the command line is taken; neither link is followed below it.
+  EXPECT_EQ(run.out, "top/sub/a.m2v: 29.97fps\nagain/sub/a.m2v: 29.97fps\n");
+}
+
+TEST(TheCli, writesOneJsonLineAFileForEveryCommand) {
+  TempDir dir;
+  FolderOfFilms(dir);
+  StreamBuilder film;  // with GOPs, for timecodes
+  film.Sequence(4).Film(2, 6);
+  WriteFile(dir.File("films/a.m2v"), film.bytes());
+  ASSERT_EQ(RunCli(dir, {"timecodes", "--start", "01:00:00:00", "films/a.m2v"}).status, 0);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"undo", "--json", "films", "missing.m2v"},
+       1,
+       "{\"file\":\"films/a.m2v\",\"outcome\":\"done\",\"message\":"
+       "\"「timecodes --start 01:00:00:00」を取り消しました\"}\n"
+       "{\"file\":\"films/b.m2v\",\"outcome\":\"refused\",\"message\":"
+       "\"読み取り専用になっています 解除してください\"}\n"
+       "{\"file\":\"films/c.m2v\",\"outcome\":\"refused\",\"message\":"
+       "\"取り消す操作はありません\"}\n"
+       "{\"file\":\"missing.m2v\",\"outcome\":\"failed\",\"message\":"
+       "\"ファイル missing.m2v は開けません.\"}\n"},
+      {{"convert", "--json", "--rate", "29.97", "films/c.m2v", "films/b.m2v"},
+       0,
+       "{\"file\":\"films/c.m2v\",\"outcome\":\"unchanged\",\"message\":"
+       "\"この動画は29.97fpsになっています。\"}\n"
+       "{\"file\":\"films/b.m2v\",\"outcome\":\"unchanged\",\"message\":"
+       "\"この動画は29.97fpsになっています。\"}\n"},
+      // check and info keep their own objects, one a file, and no summary.
+      {{"check", "--json", "films"},
+       0,
+       "{\"file\":\"films/a.m2v\",\"rate\":\"29.97fps\"}\n"
+       "{\"file\":\"films/b.m2v\",\"rate\":\"29.97fps\"}\n"
+       "{\"file\":\"films/c.m2v\",\"rate\":\"29.97fps\"}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const CliRun run = RunCli(dir, c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+  // info's whole report, a line a file, the subfolder's last.
+  const CliRun info = RunCli(dir, {"info", "--json", "-R", "films"});
+  std::vector<std::string> files;
+  for (size_t start = 0; start < info.out.size(); start = info.out.find('\n', start) + 1) {
+    const size_t name = start + std::string("{\"file\":\"").size();
+    files.push_back(info.out.substr(name, info.out.find('"', name) - name));
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{"films/a.m2v", "films/b.m2v", "films/c.m2v",
+                                             "films/sub/d.m2v"}))
+      << info.out;
 }
 
 TEST(TheCli, documentsItselfAndItsExitStatus) {
