@@ -10,8 +10,8 @@ namespace tolva {
 namespace {
 
 constexpr char kCounts[] = N_("%d ファイル: 変更 %d、変更なし %d、拒否 %d、失敗 %d");
-constexpr char kRefusedLine[] = N_("拒否: %s: %s");
-constexpr char kFailedLine[] = N_("失敗: %s: %s");
+constexpr char kRefusedLine[] = N_("拒否 %s: %s");
+constexpr char kFailedLine[] = N_("失敗 %s: %s");
 
 // The name after the last separator (either one on Windows).
 std::string FileName(const std::string& path) {

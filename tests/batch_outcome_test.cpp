@@ -56,8 +56,8 @@ TEST(ABatchSummary, countsEachKindThenNamesEachRefusedOrFailedFileWithItsReason)
         {"d/b.vob", Kind::kRefused, "インターレースです."},
         {"d/sub/c.ts", Kind::kUnchanged, "変更するところはありません"},
         {"e/d.mpg", Kind::kFailed, "I/O エラー (5)."}},
-       {"4 ファイル: 変更 1、変更なし 1、拒否 1、失敗 1", "拒否: b.vob: インターレースです.",
-        "失敗: d.mpg: I/O エラー (5)."}},
+       {"4 ファイル: 変更 1、変更なし 1、拒否 1、失敗 1", "拒否 b.vob: インターレースです.",
+        "失敗 d.mpg: I/O エラー (5)."}},
       {"nothing refused",
        {{"a.m2v", Kind::kDone, ""}, {"b.m2v", Kind::kDone, ""}},
        {"2 ファイル: 変更 2、変更なし 0、拒否 0、失敗 0"}},
@@ -65,13 +65,12 @@ TEST(ABatchSummary, countsEachKindThenNamesEachRefusedOrFailedFileWithItsReason)
        {{"x/a.m2v", Kind::kDone, ""},
         {"y/a.m2v", Kind::kRefused, "no."},
         {"y/b.m2v", Kind::kFailed, "io."}},
-       {"3 ファイル: 変更 1、変更なし 0、拒否 1、失敗 1", "拒否: y/a.m2v: no.",
-        "失敗: b.m2v: io."}},
+       {"3 ファイル: 変更 1、変更なし 0、拒否 1、失敗 1", "拒否 y/a.m2v: no.", "失敗 b.m2v: io."}},
       {"a reason of two lines takes one",
        {{"a.m2v", Kind::kRefused, "読み取り専用になっています\r\n解除してください"},
         {"b.m2v", Kind::kRefused, "one\ntwo"}},
        {"2 ファイル: 変更 0、変更なし 0、拒否 2、失敗 0",
-        "拒否: a.m2v: 読み取り専用になっています 解除してください", "拒否: b.m2v: one two"}},
+        "拒否 a.m2v: 読み取り専用になっています 解除してください", "拒否 b.m2v: one two"}},
   };
   for (const Case& c : cases) EXPECT_EQ(BatchSummaryLines(c.outcomes), c.lines) << c.what;
 }
@@ -81,9 +80,8 @@ TEST(ABatchSummary, speaksEnglishInEnglish) {
   const std::vector<std::string> lines =
       BatchSummaryLines({{"a.m2v", Kind::kDone, ""}, {"b.m2v", Kind::kFailed, "x."}});
   SetLanguage(Language::kJapanese);
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"Files: 2 (changed 1, unchanged 0, refused 0, failed 1)",
-                                      "failed: b.m2v: x."}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"2 files: 1 changed, 0 unchanged, 0 refused, 1 failed",
+                                             "Failed b.m2v: x."}));
 }
 
 }  // namespace

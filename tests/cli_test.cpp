@@ -372,7 +372,7 @@ TEST(TheCli, takesTheVideosOfAFolderAndEndsWithASummary) {
   EXPECT_EQ(run.err, "films/b.m2v: 読み取り専用になっています 解除してください\n");
   const std::string summary =
       "3 ファイル: 変更 2、変更なし 0、拒否 1、失敗 0\n"
-      "拒否: b.m2v: 読み取り専用になっています 解除してください\n";
+      "拒否 b.m2v: 読み取り専用になっています 解除してください\n";
   EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), summary.size())), summary);
 
   // Recursive: the subfolder too; the files at 25 already are unchanged, and count as such.
@@ -405,7 +405,7 @@ TEST(TheCli, refusesAFolderWithoutVideosByName) {
             "empty: フォルダ empty に動画ファイル (.m2v .m1v .mpv .m2p .mpg .mpeg .vob .ts "
             ".m2ts) がありません.\n");
   EXPECT_NE(
-      run.out.find("2 ファイル: 変更 0、変更なし 1、拒否 1、失敗 0\n拒否: empty: フォルダ empty"),
+      run.out.find("2 ファイル: 変更 0、変更なし 1、拒否 1、失敗 0\n拒否 empty: フォルダ empty"),
       std::string::npos)
       << run.out;
   EXPECT_EQ(RunCli(dir, {"check", "-R", "empty", "b.m2v"}).status, 0);

@@ -42,7 +42,7 @@ expect_eq "subfolder: untouched without --recursive" yes \
 expect_eq "summary: counts" "2 ファイル: 変更 1、変更なし 0、拒否 1、失敗 0" \
   "$(grep 'ファイル:' out.txt)"
 expect_eq "summary: the interlaced stream and its reason" 1 \
-  "$(grep -c '^拒否: interlaced.vob: progressive_frame が 0 のピクチャ' out.txt)"
+  "$(grep -c '^拒否 interlaced.vob: progressive_frame が 0 のピクチャ' out.txt)"
 expect_eq "the refusal on standard error too" 1 "$(grep -c '^dir/interlaced.vob: progressive_frame' err.txt)"
 
 tolva pulldown --to 29.97 --recursive dir >out.txt 2>err.txt
