@@ -7,6 +7,7 @@
 #include "analysis/time_code_counting.h"
 #include "journal/journaled_operation.h"
 #include "operation/operation_texts.h"
+#include "operation/video_files.h"
 #include "platform/errors.h"
 #include "text/translation.h"
 
@@ -193,7 +194,8 @@ void EditForm::AddFiles(const std::vector<std::string>& paths) {
   // Files dropped while files are read or an operation runs join the list too: they are read
   // once the slot is free (a batch keeps the files it began with).
   std::vector<int> added;
-  for (const std::string& path : paths) {
+  // A dropped folder is taken whole, its subfolders too (a disc's VIDEO_TS among them).
+  for (const std::string& path : ExpandPaths(paths, true)) {
     if (path.empty()) continue;
     const auto known =
         std::find_if(rows_.begin(), rows_.end(), [&](const FileRow& r) { return r.path == path; });

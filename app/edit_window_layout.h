@@ -14,6 +14,9 @@ namespace tolva::app {
 
 inline constexpr char kFilesCaption[] = N_("ファイル (フォルダーもドロップできます)");
 inline constexpr char kAddCaption[] = N_("追加...");
+// The file dialog's two filters: the video files (kVideoExtensions), and every file.
+inline constexpr char kVideoFilesFilter[] = N_("MPEG ビデオ");
+inline constexpr char kAllFilesFilter[] = N_("すべてのファイル");
 inline constexpr char kRemoveFilesCaption[] = N_("リストから外す");
 inline constexpr char kTimelineCaption[] = N_("選んだファイルの時間軸");
 inline constexpr char kSummaryCaption[] = N_("選んだファイルの内容");

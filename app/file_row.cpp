@@ -8,6 +8,7 @@
 #include "analysis/header_fields.h"
 #include "analysis/rate_fraction.h"
 #include "journal/journaled_operation.h"
+#include "operation/video_files.h"
 #include "platform/errors.h"
 #include "text/translation.h"
 
@@ -90,6 +91,8 @@ void ReadFileRow(OperationHost& host, FileRow& row) {
   row.columns[static_cast<int>(RowColumn::kName)] = FileNameOf(row.path);
   row.columns[static_cast<int>(RowColumn::kUndoable)] = "";
   try {
+    // A folder stays in the list only when it gave no video: the row says why.
+    if (IsFolder(row.path)) RefuseFolder(row.path);
     auto analysis = std::make_shared<StreamAnalysis>(AnalyseStreamLayout(host, row.path));
     row.journal = JournaledOperations(row.path);
     row.summary = SummarisePulldown(analysis->report, analysis->layout, row.journal);

@@ -6,6 +6,7 @@
 #include "analysis/frame_rate_table.h"
 #include "analysis/rate_fraction.h"
 #include "analysis/time_code_counting.h"
+#include "journal/operation_words.h"
 #include "journal/pulldown_plan.h"
 #include "platform/errors.h"
 #include "text/translation.h"
@@ -51,7 +52,7 @@ PulldownSummary SummarisePulldown(const StreamReport& report, const StreamLayout
   // conversion are the main window's business, not this window's.
   for (const Warning& warning : report.field_warnings) summary.lines.push_back(warning.message);
   for (const std::string& operation : journal) {
-    summary.lines.push_back(Format(Tr("取り消せる操作: %s"), {operation}));
+    summary.lines.push_back(Format(Tr("取り消せる操作: %s"), {OperationWords(operation)}));
   }
 
   // Pulldown is offered when the file can take it to any of the rates; the reason given is the

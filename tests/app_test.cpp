@@ -30,6 +30,7 @@
 #include "app/qt/timeline_strip.h"
 #include "app/stream_timeline.h"
 #include "app/window_texts.h"
+#include "operation/advice.h"
 #include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
 #include "text/language.h"
@@ -135,6 +136,8 @@ class AppTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The windows speak to their user in the window's words, as start-up has them.
+  void initTestCase() { tolva::UseWording(tolva::Wording::kWindow); }
   void init() {
     Form1 = new TForm1;
     Form2 = new TForm2;
@@ -540,7 +543,8 @@ class AppTest : public QObject {
     tolva::test::WriteFile(video, Film());
     Form1->SetCurrentFile(QString::fromStdString(video));
     EditWindow& form = OpenEditWindow();
-    QCOMPARE(QApplication::focusWidget(), form.FileList);  // never nothing
+    QCOMPARE(QApplication::focusWidget(), form.FileList);                      // never nothing
+    QVERIFY(form.ApplyRadio->isChecked() && form.TopFirstRadio->isChecked());  // the defaults
     QWidget* chain = form.FileList;
     std::vector<QWidget*> order;
     for (int i = 0; i < 14; ++i) {
@@ -570,7 +574,10 @@ class AppTest : public QObject {
     QTest::keyClick(form.FromRateCombo, Qt::Key_Return);
     QCOMPARE(closer.shown.size(), 1u);
     QCOMPARE(closer.shown[0].text, QString("終わりました"));
-    QVERIFY(Contains(form.SummaryMemo->toPlainText(), "取り消せる操作: pulldown --to 29.97"));
+    QVERIFY2(
+        Contains(form.SummaryMemo->toPlainText(), "取り消せる操作: プルダウンを付ける (29.97fps)"),
+        qPrintable(form.SummaryMemo->toPlainText()));
+
     QVERIFY(form.isVisible());
   }
 
@@ -604,9 +611,9 @@ class AppTest : public QObject {
     QTest::keyClicks(form.StartEdit, "01:00:00:00");
     QVERIFY2(form.RunButton->isEnabled(), qPrintable(form.RunReasonLabel->text()));
     QTest::mouseClick(form.RunButton, Qt::LeftButton);
-    QVERIFY(
-        Contains(form.SummaryMemo->toPlainText(),
-                 "取り消せる操作: pulldown --to 29.97 --bottom-field-first --start 01:00:00:00"));
+    QVERIFY(Contains(form.SummaryMemo->toPlainText(),
+                     "取り消せる操作: プルダウンを付ける (29.97fps、フィールド順 ボトムが先、開始 "
+                     "01:00:00:00)"));
     QVERIFY(Contains(form.StatusLabel->text(), "29.97fps"));
     QCOMPARE(form.Gauge->Progress(), 100);
 

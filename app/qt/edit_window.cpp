@@ -27,6 +27,7 @@
 #include "app/qt/timeline_strip.h"
 #include "app/qt/window_font.h"
 #include "app/window_texts.h"
+#include "operation/video_files.h"
 
 namespace tolva::qt {
 
@@ -221,13 +222,15 @@ void EditWindow::CreatePulldownPage(QWidget* page) {
       Place<QRadioButton>(page, app::kBottomFirstRect, Text(app::kBottomFirstCaption));
   RemoveRadio = Place<QRadioButton>(page, app::kRemoveRect, Text(app::kRemoveCaption));
   RemoveReason = ReasonLabel(page, app::kRemoveReasonRect);
-  ApplyRadio->setChecked(true);
-  // Two groups on one page: the operations, and the field order.
+  // Two groups on one page: the operations, and the field order; each checked once grouped.
   for (const auto& [first, second] :
        {std::pair{ApplyRadio, RemoveRadio}, std::pair{TopFirstRadio, BottomFirstRadio}}) {
     auto* group = new QButtonGroup(page);
-    group->addButton(first);
-    group->addButton(second);
+    for (QRadioButton* radio : {first, second}) {
+      radio->setAutoExclusive(false);  // the group alone decides, not the page they share
+      group->addButton(radio);
+    }
+    first->setChecked(true);
   }
 
   FromRateCombo->addItem(Text(app::kAsDeclaredCaption), 0);
@@ -355,11 +358,13 @@ void EditWindow::WMDropFiles(const QMimeData& drop) {
 }
 
 void EditWindow::AddClick() {
+  QString patterns;
+  for (const std::string_view extension : kVideoExtensions) {
+    patterns += (patterns.isEmpty() ? "*." : " *.") + QString::fromUtf8(extension);
+  }
   const QStringList files = QFileDialog::getOpenFileNames(
       this, Text(app::kAddCaption).remove(QStringLiteral("...")), QString(),
-      Text("MPEG ビデオ") +
-          QStringLiteral(" (*.m2v *.mpv *.m1v *.mpg *.mpeg *.vob *.ts *.m2ts *.mts);;") +
-          Text("すべてのファイル") + QStringLiteral(" (*)"));
+      Text(app::kVideoFilesFilter) + " (" + patterns + ");;" + Text(app::kAllFilesFilter) + " (*)");
   std::vector<std::string> paths;
   for (const QString& file : files) paths.push_back(file.toStdString());
   if (!paths.empty()) AddFiles(paths);
