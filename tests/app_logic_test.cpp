@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <stdexcept>
 #include <string>
@@ -748,6 +749,39 @@ TEST(TheEditWindowLogic, offersRunOnlyWhereAFileChanges) {
       EXPECT_NE(run.reason.find(c.reason), std::string::npos) << run.reason;
     }
   }
+}
+
+}  // namespace
+}  // namespace tolva::test
+
+namespace tolva::test {
+namespace {
+
+// A dropped folder gives its videos, its subfolders' too; one with none stays as a row that
+// says why, and nothing is read twice.
+TEST(TheEditWindowLogic, takesTheVideosOfADroppedFolder) {
+  TempDir dir;
+  const std::string season = dir.File("season");
+  const std::string empty = dir.File("empty");
+  std::filesystem::create_directories(season + "/VIDEO_TS");
+  std::filesystem::create_directories(empty);
+  WriteFile(season + "/b.m2v", Film());
+  WriteFile(season + "/a.MPG", Film());
+  WriteFile(season + "/notes.txt", Bytes{'x'});
+  WriteFile(season + "/VIDEO_TS/VTS_01_1.VOB", Film());
+  RecordingForm main;
+  RecordingEditForm form(main);
+  form.FormShow();
+  form.Click([&] { form.AddFiles({season, empty, season + "/b.m2v"}); });
+  std::vector<std::string> names;
+  for (const app::FileRow& row : form.Rows()) names.push_back(app::FileNameOf(row.path));
+  // The folder's own files first, then its subfolders'; the file named again taken once.
+  EXPECT_EQ(names, (std::vector<std::string>{"a.MPG", "b.m2v", "VTS_01_1.VOB", "empty"}));
+  ASSERT_EQ(form.Rows().size(), 4u);
+  EXPECT_TRUE(form.Rows()[0].unreadable.empty()) << form.Rows()[0].unreadable;
+  EXPECT_NE(form.Rows()[3].unreadable.find("empty"), std::string::npos)
+      << form.Rows()[3].unreadable;
+  EXPECT_TRUE(form.calls.empty());  // told in the row, not in a box
 }
 
 }  // namespace
