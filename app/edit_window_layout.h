@@ -21,7 +21,8 @@ inline constexpr char kRemoveFilesCaption[] = N_("リストから外す");
 inline constexpr char kTimelineCaption[] = N_("選んだファイルの時間軸");
 inline constexpr char kSummaryCaption[] = N_("選んだファイルの内容");
 
-// The pages of operations.
+// The pages of operations, and their name for screen readers.
+inline constexpr char kPagesName[] = N_("操作");
 inline constexpr char kPulldownPageCaption[] = N_("プルダウン");
 inline constexpr char kTimeCodesPageCaption[] = N_("タイムコード");
 inline constexpr char kFieldsPageCaption[] = N_("ヘッダー");
@@ -66,6 +67,8 @@ inline constexpr int kColourCodes[] = {0, 1, 6, 5};
 inline constexpr char kStopCaption[] = N_("このファイルで止める");
 inline constexpr char kUndoLastCaption[] = N_("最後の操作を取り消す");
 inline constexpr char kUndoAllCaption[] = N_("すべて取り消す");
+// The gauge's name for screen readers: it shows no caption of its own.
+inline constexpr char kProgressName[] = N_("進み具合");
 
 inline constexpr int kEditClientWidth = 640;
 inline constexpr int kEditClientHeight = 676;

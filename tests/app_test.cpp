@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -635,6 +637,26 @@ class AppTest : public QObject {
     const auto lost = file.begin() + static_cast<std::ptrdiff_t>(kLost * kPacket);  // PID 0x100
     file.erase(lost, lost + kPacket);
     return file;
+  }
+
+  // Every control the keyboard reaches has a name a screen reader can say: its caption, or the
+  // label placed for it.
+  void namesEveryControlForScreenReaders() {
+    EditWindow& form = OpenEditWindow();
+    for (int page = 0; page < form.Pages->count(); ++page) {
+      form.Pages->setCurrentIndex(page);
+      for (QWidget* widget : form.findChildren<QWidget*>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&form)) continue;
+        if (widget->parentWidget() != nullptr &&
+            qobject_cast<QAbstractScrollArea*>(widget->parentWidget()) != nullptr) {
+          continue;  // the viewport of a list or text: its owner carries the name
+        }
+        QString name = widget->accessibleName();
+        if (const auto* button = qobject_cast<QAbstractButton*>(widget)) name += button->text();
+        if (qobject_cast<QTabBar*>(widget) != nullptr) continue;  // named by its tabs
+        QVERIFY2(!name.isEmpty(), widget->metaObject()->className());
+      }
+    }
   }
 
   // The timeline strip paints the selected file's stretches in their colours: counted in a grab

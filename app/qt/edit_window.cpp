@@ -151,6 +151,7 @@ void EditWindow::CreateControls() {
   SummaryMemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
 
   Pages = Place<QTabWidget>(this, app::kPagesRect);
+  Pages->setAccessibleName(Text(app::kPagesName));
   auto* pulldown = new QWidget;
   auto* time_codes = new QWidget;
   auto* fields = new QWidget;
@@ -173,7 +174,7 @@ void EditWindow::CreateControls() {
   }
   StopButton->setEnabled(false);
   Gauge = Place<TGauge>(this, app::kEditGaugeRect);
-  Gauge->setAccessibleName(Text(app::kRunCaption));
+  Gauge->setAccessibleName(Text(app::kProgressName));
   StatusLabel = Place<QLabel>(this, app::kStatusRect);
   StatusLabel->setTextFormat(Qt::PlainText);
   RunReasonLabel = Place<QLabel>(this, app::kRunReasonRect);
