@@ -253,11 +253,11 @@ std::string FieldsText(const std::optional<HeaderFields>& fields) {
 
 std::string ReportText(const std::string& file, const StreamReport& report,
                        const FileHistory& history) {
-  std::string text = Field(Tr("ファイル"), file);
+  std::string text = Field(TrIn("info", "ファイル"), file);
   text += Field(Tr("サイズ"), Format(Tr("%d バイト"), {Number(report.size)}));
-  text += Field(Tr("コンテナ"), demux::IsMultiplexed(report.container_kind)
-                                    ? demux::ContainerKindName(report.container_kind)
-                                    : ContainerName(report.container));
+  text += Field(TrIn("info", "コンテナ"), demux::IsMultiplexed(report.container_kind)
+                                              ? demux::ContainerKindName(report.container_kind)
+                                              : ContainerName(report.container));
   for (const demux::ContainerStream& stream : report.streams) {
     text += Field(
         Tr("ストリーム"),
@@ -325,12 +325,13 @@ std::string ReportText(const std::string& file, const StreamReport& report,
                       (report.first_time_code->drop_frame ? Tr(" (ドロップフレーム)") : ""));
   }
   if (report.time_codes_continuous) {
-    text += Field(Tr("タイムコード"), *report.time_codes_continuous
-                                          ? std::string(Tr("宣言されたフレームレートで連続"))
-                                          : Format(Tr("GOP %d で途切れます (%s のところ %s)"),
-                                                   {Number(report.time_code_break->gop),
-                                                    TimeCodeText(report.time_code_break->expected),
-                                                    TimeCodeText(report.time_code_break->found)}));
+    text += Field(TrIn("info", "タイムコード"),
+                  *report.time_codes_continuous
+                      ? std::string(Tr("宣言されたフレームレートで連続"))
+                      : Format(Tr("GOP %d で途切れます (%s のところ %s)"),
+                               {Number(report.time_code_break->gop),
+                                TimeCodeText(report.time_code_break->expected),
+                                TimeCodeText(report.time_code_break->found)}));
   }
   for (const RateChange& change : report.rate_changes) {
     text += Field(
