@@ -95,11 +95,14 @@ std::unique_ptr<VideoRead> ReadVideo(OperationHost& host, const platform::Exclus
   return read;
 }
 
-// The bytes the video holds at `changes`, from a read that stops at the last of them.
-std::vector<uint8_t> BytesAt(const platform::ExclusiveFile& video,
+// The bytes the video holds at `changes`, from a read that stops at the last of them. The gauge
+// stays at the write before; the events are handled once a pass, as in every read.
+std::vector<uint8_t> BytesAt(OperationHost& host, const platform::ExclusiveFile& video,
                              std::span<const ByteChange> changes) {
   ChangedBytesVisitor visitor(changes);
-  if (!changes.empty()) mpeg::ReadPasses(video, {&visitor}, nullptr);
+  if (!changes.empty()) {
+    mpeg::ReadPasses(video, {&visitor}, [&host](int) { host.ProcessMessages(); });
+  }
   return visitor.found();
 }
 
@@ -113,12 +116,19 @@ void WriteRuns(OperationHost& host, platform::ExclusiveFile& video,
                std::span<const ByteChange> changes, Direction direction,
                std::span<const uint8_t> found) {
   std::vector<uint8_t> run;
+  int shown = -1;
   for (size_t k = 0; k < changes.size();) {
     if (!found.empty() && found[k] == Target(changes[k], direction)) {
       ++k;
       continue;
     }
-    host.SetProgress(static_cast<int>((k + 1) * 100 / changes.size()));
+    // The events are handled once a percent, as a read handles them once a pass: a write of
+    // many changes leaves the window live, and a byte costs no pump.
+    if (const int percent = static_cast<int>((k + 1) * 100 / changes.size()); percent != shown) {
+      shown = percent;
+      host.SetProgress(percent);
+      host.ProcessMessages();
+    }
     const uint64_t start = changes[k].position;
     run.clear();
     while (k < changes.size() && changes[k].position == start + run.size() &&
@@ -148,6 +158,14 @@ VideoFingerprint Rewritten(VideoFingerprint fingerprint, std::span<const ByteCha
     fingerprint = fingerprint.Moved(changes[k].position, found[k], Target(changes[k], direction));
   }
   return fingerprint;
+}
+
+// A message after a write. The input that came since the write's last pump (its last bytes,
+// the flush, the journal's mark) is handled first, while the operation still holds the window:
+// a key pressed meanwhile must not close the message the moment it shows.
+void TellAfterWrite(OperationHost& host, const std::string& text) {
+  host.ProcessMessages();
+  host.ShowMessage(text);
 }
 
 enum class Recovered { kNothing, kOperation, kRolledBack, kUndo };
@@ -226,7 +244,7 @@ JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
       throw platform::Error(Format(Tr(kNothingWritten), {e.what()}));
     }
     if (recovered == Recovered::kOperation && interrupted == operation) {
-      host.ShowMessage(Format(Tr(kFinishedInterruptedOperation), {Named(interrupted)}));
+      TellAfterWrite(host, Format(Tr(kFinishedInterruptedOperation), {Named(interrupted)}));
       return JournaledEnd::kFinishedInterrupted;
     }
     // The operation is planned on the stream asked for, which need not be the record's.
@@ -286,10 +304,10 @@ JournaledEnd RunJournaledOperation(OperationHost& host, const std::string& path,
   } catch (const platform::IoError& e) {
     // The video is written and on the disk: only the mark is missing, which the recovery of the
     // next operation on the file writes, finding every byte done.
-    host.ShowMessage(Format(Tr(kAppliedUnmarked), {Named(operation), e.what()}));
+    TellAfterWrite(host, Format(Tr(kAppliedUnmarked), {Named(operation), e.what()}));
   }
   host.SetStatus(planned.done_text);
-  host.ShowMessage(Tr(kFinished));
+  TellAfterWrite(host, Tr(kFinished));
   return JournaledEnd::kDone;
 }
 
@@ -314,7 +332,7 @@ UndoEnd UndoOperations(OperationHost& host, const std::string& path, bool all) {
       ++undone;
       if (!all || journal.empty()) return UndoEnd::kFinishedInterrupted;
       changes = NewestChanges(journal);
-      found = BytesAt(video, changes);
+      found = BytesAt(host, video, changes);
     }
     while (!journal.empty()) {
       const JournalEntry& newest = journal.records().back();
@@ -330,19 +348,19 @@ UndoEnd UndoOperations(OperationHost& host, const std::string& path, bool all) {
       } catch (const platform::IoError& e) {
         // The video is as before the operation; the record, marked undone, is finished by the
         // next operation on the file.
-        host.ShowMessage(Format(Tr(kUndoneUnmarked), {Named(operation), e.what()}));
+        TellAfterWrite(host, Format(Tr(kUndoneUnmarked), {Named(operation), e.what()}));
         break;
       }
       state.fingerprint = state.fingerprint.Back(changes);
       if (!all || journal.empty()) break;
       changes = NewestChanges(journal);
-      found = BytesAt(video, changes);
+      found = BytesAt(host, video, changes);
     }
   } catch (const RecordRefused& e) {
     if (undone == 0) throw platform::Error(Format(Tr(kNothingWritten), {e.what()}));
     throw platform::Error(Format(Tr(kStoppedAfter), {std::to_string(undone), e.what()}));
   }
-  host.ShowMessage(Tr(kFinished));
+  TellAfterWrite(host, Tr(kFinished));
   return UndoEnd::kUndone;
 }
 

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/edit_form.h"
@@ -185,11 +186,20 @@ class RecordingEditForm : public app::EditForm {
   std::function<void()> on_pump;
   std::vector<int> selected;  // the rows selected in the list, by id
 
+  // Input the user gave that the window has not handled yet: the next pump hands it to its
+  // handlers, and a message box that shows while some waits is closed by it.
+  std::vector<std::function<void()>> queued;
+  std::function<void(const std::string& status)> on_status;
+
   void ShowErrorReport(const std::string& message) override { calls.push_back("error " + message); }
   void SetProgress(int) override {}
-  void ShowMessage(const std::string& text) override { calls.push_back("message " + text); }
+  void ShowMessage(const std::string& text) override {
+    calls.push_back("message " + text);
+    if (!queued.empty()) calls.push_back("message closed by queued input");
+  }
   void ProcessMessages() override {
     if (on_pump) on_pump();
+    for (const std::function<void()>& input : std::exchange(queued, {})) input();
   }
   // Runs a handler as the toolkit would, the choices changed first where a test says so.
   void Click(void (app::EditForm::*handler)()) {
@@ -205,16 +215,19 @@ class RecordingEditForm : public app::EditForm {
   void ShowSummary(const std::string&, const std::vector<std::string>&) override {}
   void ShowTimeline(const app::StreamTimeline*) override {}
   void ShowStates(const app::EditControlStates&) override {}
-  void ShowStatus(const std::string& text) override { status = text; }
+  void ShowStatus(const std::string& text) override {
+    if (on_status) on_status(text);
+    status = text;
+  }
   void DropQueuedInput() override {}
   void QueueRefresh() override { calls.push_back("refresh queued"); }
   void HideNow() override { calls.push_back("hide"); }
   void ShowOrRaise() override { calls.push_back("show or raise"); }
 };
 
-Bytes Film() {
+Bytes Film(int gops = 2) {
   StreamBuilder film;
-  film.Sequence(1).Film(2, 6);
+  film.Sequence(1).Film(gops, 6);
   return film.bytes();
 }
 
@@ -442,6 +455,62 @@ TEST(TheEditWindowLogic, hidesOnlyAfterItsOperation) {
   EXPECT_EQ(form.calls, (std::vector<std::string>{"message 終わりました", "hide"}));
   EXPECT_TRUE(form.FormCloseQuery());
   EXPECT_TRUE(main.FormCloseQuery());
+}
+
+// Input that comes while the window writes, an operation's bytes or an undo's, is handled as it
+// comes: clicks on every operation button of both windows start nothing, the close waits for
+// the end, and a key pressed after the write's last pump (while its bytes are flushed) is
+// handled before the message that ends the operation, which only the user's answer closes.
+TEST(TheEditWindowLogic, handlesInputDuringItsWritesAndStartsNothingFromIt) {
+  TempDir dir;
+  RecordingForm main;
+  main.current_path = dir.File("movie.m2v");
+  const Bytes film = Film(80);
+  WriteFile(main.current_path, film);
+  RecordingEditForm form(main);
+  form.choices = Choose(app::EditOperation::kApply);
+  const Analysed analysed = Analyse(film);
+  const Bytes pulled =
+      Applied(film, PlannerOf(app::RequestOf(form.choices))(analysed.report, analysed.layout));
+
+  int pumps_while_writing = 0;
+  const auto writing = [&] { return form.status == "書き込み中" || form.status == "取り消し中"; };
+  form.on_pump = [&] {
+    if (!writing()) return;
+    ++pumps_while_writing;
+    form.Click(&app::EditForm::RunClick);
+    form.Click(&app::EditForm::UndoLastClick);
+    form.Click(&app::EditForm::UndoAllClick);
+    main.Dispatch([&] { main.Button2Click(); });
+    main.Dispatch([&] { main.Button3Click(); });
+    EXPECT_FALSE(form.FormCloseQuery());
+  };
+  form.on_status = [&](const std::string&) {
+    if (writing()) form.queued.push_back([&] { EXPECT_FALSE(form.FormCloseQuery()); });
+  };
+  const struct {
+    const char* what;
+    void (app::EditForm::*click)();
+    const Bytes& after;
+  } cases[] = {
+      {"run", &app::EditForm::RunClick, pulled},
+      {"undo", &app::EditForm::UndoLastClick, film},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.FormShow();
+    form.calls.clear();
+    main.calls.clear();
+    pumps_while_writing = 0;
+    form.Click(c.click);
+    EXPECT_GT(pumps_while_writing, 50);
+    EXPECT_EQ(ReadFile(main.current_path), c.after);
+    EXPECT_EQ(form.calls, (std::vector<std::string>{"message 終わりました", "hide"}));
+    EXPECT_EQ(std::ranges::count_if(
+                  main.calls, [](const std::string& call) { return call.starts_with("message"); }),
+              0);
+  }
+  EXPECT_FALSE(form.States().undo);  // the one operation, undone
 }
 
 // The edit window attaches itself to the main window when it is made: the main window's menu

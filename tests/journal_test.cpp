@@ -3,6 +3,7 @@
 // which undo, or the same command, must leave the original or the finished change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -384,6 +385,72 @@ std::string MessageOf(const std::function<void()>& run) {
   }
   ADD_FAILURE() << "not refused";
   return "";
+}
+
+// A host that logs, in order, each gauge step and pump with the status shown then, and each
+// message.
+class LoggingHost : public FakeHost {
+ public:
+  std::vector<std::string> log;
+  void SetProgress(int percent) override {
+    FakeHost::SetProgress(percent);
+    log.push_back("gauge " + status);
+  }
+  void ProcessMessages() override {
+    FakeHost::ProcessMessages();
+    log.push_back("pump " + status);
+  }
+  void ShowMessage(const std::string& text) override {
+    FakeHost::ShowMessage(text);
+    log.push_back("message " + text);
+  }
+  long Count(const std::string& entry) const { return std::ranges::count(log, entry); }
+};
+
+// A write of many changes, an operation's or an undo's, handles the events at each step of the
+// gauge, not at each byte, and once more before its message, so that nothing typed during the
+// write waits to close that message; undo --all handles them too while it reads the bytes of
+// the record it undoes next.
+TEST(AWrite, handlesTheEventsOnceAPercentAndBeforeItsMessage) {
+  TempDir dir;
+  const std::string path = dir.File("long film.m2v");
+  StreamBuilder builder;
+  builder.Sequence(1).Film(40, 12);
+  WriteFile(path, builder.bytes());
+  LoggingHost pulldown;
+  ASSERT_EQ(Pulldown(pulldown, path), JournaledEnd::kDone);
+  const size_t changes = Records(path).back().second.size();
+  ASSERT_GT(changes, 400u);
+  LoggingHost undo;
+  ASSERT_EQ(UndoOperations(undo, path, false), UndoEnd::kUndone);
+  ASSERT_EQ(ReadFile(path), builder.bytes());
+  FakeHost again;
+  Pulldown(again, path);
+  TimeCodesFromTenMinutes(again, path);
+  LoggingHost undo_all;
+  ASSERT_EQ(UndoOperations(undo_all, path, true), UndoEnd::kUndone);
+  ASSERT_EQ(ReadFile(path), builder.bytes());
+
+  const struct {
+    const char* what;
+    const LoggingHost& host;
+    std::string writing;
+    long writes;
+  } cases[] = {
+      {"pulldown", pulldown, "書き込み中", 1},
+      {"undo", undo, "取り消し中", 1},
+      {"undo --all", undo_all, "取り消し中", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const long pumps = c.host.Count("pump " + c.writing);
+    EXPECT_GE(pumps, 50);
+    EXPECT_LE(pumps, 101 * c.writes);  // once a percent at most, of hundreds of changes
+    const auto message = std::ranges::find(c.host.log, "message 終わりました");
+    ASSERT_NE(message, c.host.log.end());
+    EXPECT_TRUE(message[-1].starts_with("pump ")) << message[-1];
+  }
+  EXPECT_GE(undo_all.Count("pump 「timecodes --start 00:10:00:00」を取り消しました"), 1);
 }
 
 // A damaged record anywhere stops every operation on the file: nothing is undone, nothing
