@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/frame_rate_table.h"
@@ -21,6 +22,7 @@
 #include "app/win32/scaling.h"
 #include "app/win32/text.h"
 #include "app/window_texts.h"
+#include "journal/journaled_operation.h"
 #include "platform/wide_path.h"
 #include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
@@ -138,6 +140,54 @@ void PostClick(HWND button) {
 }
 
 void Click(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
+
+// A key pressed on the keyboard: it goes to whichever window has the focus when it is read
+// from the queue, not when it is pressed.
+void PressKey(WORD key) {
+  INPUT inputs[2] = {};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+  }
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, inputs, sizeof(INPUT));
+}
+
+// Whether a click or a key waits in the queue for `window`.
+bool InputQueuedFor(HWND window) {
+  MSG message;
+  return ::PeekMessageW(&message, window, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) ||
+         ::PeekMessageW(&message, window, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE);
+}
+
+// Runs `watch` on each message a window gets, before its own procedure, while the spy lives.
+class MessageSpy {
+ public:
+  using Watch = std::function<void(UINT message, LPARAM lparam)>;
+  MessageSpy(HWND window, Watch watch) : window_(window), watch_(std::move(watch)) {
+    ::SetPropW(window, kSpy, this);
+    original_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+  }
+  ~MessageSpy() {
+    ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    ::RemovePropW(window_, kSpy);
+  }
+  MessageSpy(const MessageSpy&) = delete;
+  MessageSpy& operator=(const MessageSpy&) = delete;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* spy = static_cast<MessageSpy*>(::GetPropW(window, kSpy));
+    spy->watch_(message, lparam);
+    return ::CallWindowProcW(spy->original_, window, message, wparam, lparam);
+  }
+
+  static constexpr wchar_t kSpy[] = L"TolvaSpy";
+  HWND window_;
+  Watch watch_;
+  WNDPROC original_ = nullptr;
+};
 
 // A drop of `paths` as the shell makes one: a DROPFILES header and the paths, NUL-separated.
 HDROP MakeDrop(const std::vector<std::wstring>& paths) {
@@ -729,6 +779,67 @@ TEST_F(TheEditWindow, runsOneOperationAtATimeAcrossTheWindows) {
   EXPECT_EQ(reason, "ほかの操作が終わるのを待っています");
   EXPECT_TRUE(Has(Summary(), "宣言されたフレームレート: 24fps")) << Summary();
   EXPECT_TRUE(::IsWindowEnabled(form3->UndoLastButton));
+}
+
+// Input during a long write of the edit window is handled as it comes: clicks on Run, on Undo
+// and on the main window's Run start nothing, Esc hides the window only once the operation has
+// ended, and a key pressed after the write's last bytes does not close the message that ends
+// it, which stays until the user answers it.
+TEST_F(TheEditWindow, handlesInputDuringALongWrite) {
+  TempDir dir;
+  StreamBuilder builder;
+  builder.Sequence(1).Film(2000, 12);
+  const Bytes film = builder.bytes();
+  const std::string video = Place(dir, film);
+  Open();
+  const Analysed analysed = Analyse(film);
+  const Bytes pulled = Applied(film, PlanPulldown(analysed.report, analysed.layout, To(4)));
+  ASSERT_TRUE(::IsWindowEnabled(form3->RunButton)) << win32::WindowText(form3->RunReasonLabel);
+
+  bool writing = false;
+  bool posted = false;
+  bool pressed = false;
+  std::vector<bool> at_full_gauge;  // input left unhandled, and the window visible
+  const MessageSpy status(form3->StatusLabel, [&](UINT message, LPARAM lparam) {
+    if (message != WM_SETTEXT) return;
+    const bool now_writing =
+        std::wstring(reinterpret_cast<const wchar_t*>(lparam)) == L"書き込み中";
+    if (writing && !now_writing) {
+      PressKey(VK_ESCAPE);  // the bytes are written and flushed: no pump of the write is left
+      pressed = true;
+    }
+    writing = now_writing;
+  });
+  const MessageSpy gauge(form3->Gauge.Handle(), [&](UINT message, LPARAM) {
+    if (message != WM_PAINT || !writing) return;
+    if (form3->Gauge.Progress() >= 50 && !posted) {
+      posted = true;
+      PostClick(form3->RunButton);
+      PostClick(form3->UndoLastButton);
+      PostClick(form1->Button2);
+      ::PostMessageW(form3->StartEdit, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    if (form3->Gauge.Progress() == 100 && at_full_gauge.empty()) {
+      at_full_gauge = {InputQueuedFor(form3->Handle()) || InputQueuedFor(form1->Handle()),
+                       ::IsWindowVisible(form3->Handle()) != FALSE};
+    }
+  });
+  MessageBoxWatcher watcher;
+  bool visible_under_box = false;
+  watcher.on_box = [&](HWND) { visible_under_box = ::IsWindowVisible(form3->Handle()) != FALSE; };
+  ::SetFocus(form3->ApplyRadio);
+  Click(form3->RunButton);
+  Pump();
+
+  EXPECT_TRUE(posted);
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(at_full_gauge, (std::vector<bool>{false, true}));
+  EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"終わりました"});
+  EXPECT_TRUE(visible_under_box);
+  EXPECT_FALSE(::IsWindowVisible(form3->Handle()));
+  EXPECT_EQ(ReadFile(video), pulled);
+  EXPECT_EQ(JournaledOperations(video), std::vector<std::string>{"pulldown --to 29.97"});
+  EXPECT_EQ(form1->PanelText(0), "");  // no conversion either
 }
 
 TEST(TheCommandLine, namesTheFirstFileMadeAbsolute) {
