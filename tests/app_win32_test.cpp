@@ -842,6 +842,108 @@ TEST_F(TheEditWindow, handlesInputDuringALongWrite) {
   EXPECT_EQ(form1->PanelText(0), "");  // no conversion either
 }
 
+// Every control of a window.
+std::vector<HWND> ControlsOf(HWND window) {
+  std::vector<HWND> controls;
+  ::EnumChildWindows(
+      window,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&controls));
+  return controls;
+}
+
+HFONT FontHandleOf(HWND control) {
+  return reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+}
+
+LOGFONTW FontOf(HWND control) {
+  LOGFONTW font{};
+  ::GetObjectW(FontHandleOf(control), sizeof(font), &font);
+  return font;
+}
+
+// What a control shows: its text, and a drop-down list's items.
+std::vector<std::wstring> TextsOf(HWND control) {
+  std::vector<std::wstring> texts = {platform::Utf8ToWide(win32::WindowText(control))};
+  wchar_t window_class[32] = {};
+  ::GetClassNameW(control, window_class, 32);
+  if (std::wstring(window_class) != WC_COMBOBOXW) return texts;
+  const auto count = ::SendMessageW(control, CB_GETCOUNT, 0, 0);
+  for (WPARAM i = 0; i < static_cast<WPARAM>(count); ++i) {
+    std::wstring item(static_cast<size_t>(::SendMessageW(control, CB_GETLBTEXTLEN, i, 0)), L'\0');
+    ::SendMessageW(control, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+    texts.push_back(item);
+  }
+  return texts;
+}
+
+// The characters of `text` that the control's font has no glyph for, and the face it was given.
+std::string MissingGlyphs(HWND control, const std::wstring& text) {
+  const HDC dc = ::GetDC(control);
+  const HGDIOBJ old = ::SelectObject(dc, FontHandleOf(control));
+  std::vector<WORD> glyphs(text.size());
+  ::GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+  wchar_t face[LF_FACESIZE] = {};
+  ::GetTextFaceW(dc, LF_FACESIZE, face);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  std::wstring missing;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (glyphs[i] == 0xFFFF) missing += text[i];
+  }
+  return missing.empty() ? "" : platform::WideToUtf8(missing + L" in " + face);
+}
+
+// The face and height a window's text has at `dpi`: the designed Japanese face at 12 design
+// pixels, or the system's UI font as the system gives it for that DPI.
+std::pair<std::wstring, LONG> WindowFace(Language language, int dpi) {
+  if (language == Language::kJapanese) return {L"ＭＳ Ｐゴシック", -win32::Scale(12, dpi)};
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0,
+                               static_cast<UINT>(dpi));
+  return {metrics.lfMessageFont.lfFaceName, metrics.lfMessageFont.lfHeight};
+}
+
+// Every control of every window shows its text in the interface language's font, which has a
+// glyph for each character: the designed Japanese face in Japanese; in English the system's
+// UI font, which an English Windows has where it may lack the Japanese face. Both follow the
+// window's DPI.
+TEST_F(TheEditWindow, showEveryTextInItsLanguagesFontWithAGlyphForEachCharacter) {
+  struct BackToJapanese {
+    ~BackToJapanese() { SetLanguage(Language::kJapanese); }
+  } back;
+  for (const Language language : {Language::kEnglish, Language::kJapanese}) {
+    SCOPED_TRACE(language == Language::kEnglish ? "English" : "Japanese");
+    SetLanguage(language);
+    TearDown();
+    SetUp();
+    Open();
+    form1->About1Click();
+    for (const HWND window : {form1->Handle(), form2->Handle(), form3->Handle()}) {
+      const auto [face, height] = WindowFace(language, win32::DpiOf(window));
+      for (const HWND control : ControlsOf(window)) {
+        SCOPED_TRACE(win32::WindowText(window) + ": " + win32::WindowText(control));
+        const LOGFONTW font = FontOf(control);
+        EXPECT_EQ(platform::WideToUtf8(font.lfFaceName), platform::WideToUtf8(face));
+        // The About window's title is larger: 16 design pixels to the others' 12.
+        EXPECT_EQ(font.lfHeight, control == form2->Label1 ? ::MulDiv(height, 16, 12) : height);
+        for (const std::wstring& text : TextsOf(control)) {
+          EXPECT_EQ(MissingGlyphs(control, text), "") << platform::WideToUtf8(text);
+        }
+      }
+    }
+    RECT suggested = OuterRect(form1->Handle());
+    ::SendMessageW(form1->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                   reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(FontOf(form1->Button1).lfHeight, WindowFace(language, 144).second);
+  }
+}
+
 TEST(TheCommandLine, namesTheFirstFileMadeAbsolute) {
   wchar_t current[MAX_PATH];
   ::GetCurrentDirectoryW(MAX_PATH, current);
