@@ -782,9 +782,9 @@ TEST_F(TheEditWindow, runsOneOperationAtATimeAcrossTheWindows) {
 }
 
 // Input during a long write of the edit window is handled as it comes: clicks on Run, on Undo
-// and on the main window's Run start nothing, Esc hides the window only once the operation has
-// ended, and a key pressed after the write's last bytes does not close the message that ends
-// it, which stays until the user answers it.
+// and on the main window's Run start nothing, Esc and the close box hide the window only once
+// the operation has ended, and a key pressed after the write's last bytes does not close the
+// message that ends it, which stays until the user answers it.
 TEST_F(TheEditWindow, handlesInputDuringALongWrite) {
   TempDir dir;
   StreamBuilder builder;
@@ -818,6 +818,7 @@ TEST_F(TheEditWindow, handlesInputDuringALongWrite) {
       PostClick(form3->UndoLastButton);
       PostClick(form1->Button2);
       ::PostMessageW(form3->StartEdit, WM_KEYDOWN, VK_ESCAPE, 0);
+      ::PostMessageW(form3->Handle(), WM_CLOSE, 0, 0);
     }
     if (form3->Gauge.Progress() == 100 && at_full_gauge.empty()) {
       at_full_gauge = {InputQueuedFor(form3->Handle()) || InputQueuedFor(form1->Handle()),
@@ -855,6 +856,12 @@ std::vector<HWND> ControlsOf(HWND window) {
   return controls;
 }
 
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
 HFONT FontHandleOf(HWND control) {
   return reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
 }
@@ -868,9 +875,7 @@ LOGFONTW FontOf(HWND control) {
 // What a control shows: its text, and a drop-down list's items.
 std::vector<std::wstring> TextsOf(HWND control) {
   std::vector<std::wstring> texts = {platform::Utf8ToWide(win32::WindowText(control))};
-  wchar_t window_class[32] = {};
-  ::GetClassNameW(control, window_class, 32);
-  if (std::wstring(window_class) != WC_COMBOBOXW) return texts;
+  if (ClassOf(control) != WC_COMBOBOXW) return texts;
   const auto count = ::SendMessageW(control, CB_GETCOUNT, 0, 0);
   for (WPARAM i = 0; i < static_cast<WPARAM>(count); ++i) {
     std::wstring item(static_cast<size_t>(::SendMessageW(control, CB_GETLBTEXTLEN, i, 0)), L'\0');
@@ -927,7 +932,12 @@ TEST_F(TheEditWindow, showEveryTextInItsLanguagesFontWithAGlyphForEachCharacter)
     for (const HWND window : {form1->Handle(), form2->Handle(), form3->Handle()}) {
       const auto [face, height] = WindowFace(language, win32::DpiOf(window));
       for (const HWND control : ControlsOf(window)) {
-        SCOPED_TRACE(win32::WindowText(window) + ": " + win32::WindowText(control));
+        SCOPED_TRACE(win32::WindowText(window) + ": " + platform::WideToUtf8(ClassOf(control)) +
+                     " " + win32::WindowText(control));
+        // What draws no text needs no font: arrows (a tab control's), a timeline Tolva paints.
+        const bool textless =
+            ClassOf(control) == UPDOWN_CLASSW || ClassOf(control) == L"TolvaTimeline";
+        if (FontHandleOf(control) == nullptr && textless) continue;
         const LOGFONTW font = FontOf(control);
         EXPECT_EQ(platform::WideToUtf8(font.lfFaceName), platform::WideToUtf8(face));
         // The About window's title is larger: 16 design pixels to the others' 12.
