@@ -559,6 +559,9 @@ void EditForm::RunBatch(const FileWork& work) {
           text += "\n" + Format(Tr("ほか %d 行はウィンドウの「選んだファイルの内容」にあります"),
                                 {std::to_string(summary_.size() - kMostLinesInBox)});
         }
+        // Input that came during the read after the batch is handled first (with every button
+        // still disabled), so that a key pressed then does not close the summary unread.
+        ProcessMessages();
         ShowMessage(text);
       },
       [this] {
