@@ -10,15 +10,19 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/frame_rate_table.h"
+#include "app/edit_window_layout.h"
+#include "app/stream_timeline.h"
 #include "app/win32/Unit1.h"
 #include "app/win32/Unit2.h"
 #include "app/win32/command_line.h"
 #include "app/win32/edit_window.h"
+#include "app/win32/file_choice.h"
 #include "app/win32/scaling.h"
 #include "app/win32/text.h"
 #include "app/window_texts.h"
@@ -188,6 +192,8 @@ class MessageSpy {
   Watch watch_;
   WNDPROC original_ = nullptr;
 };
+
+bool IsChecked(HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // A drop of `paths` as the shell makes one: a DROPFILES header and the paths, NUL-separated.
 HDROP MakeDrop(const std::vector<std::wstring>& paths) {
@@ -585,7 +591,7 @@ TEST_F(TheWindows, speakEnglishToAnEnglishUser) {
   EXPECT_EQ(form1->PanelText(0), "Converted 29.97fps to 23.976fps");
 }
 
-// The edit window (pulldown and time codes) beside the main window, opened from its menu.
+// The edit window beside the main window, opened from its menu.
 class TheEditWindow : public TheWindows {
  protected:
   void SetUp() override {
@@ -600,11 +606,58 @@ class TheEditWindow : public TheWindows {
     ::SendMessageW(form1->Handle(), WM_COMMAND, win32::kPulldownTimeCodesId, 0);
     Pump();
   }
-  // A file of the test's bytes as the main window's current file.
+  // Files of the test's bytes, named as given, dropped on the window together.
+  std::vector<std::string> Drop(const TempDir& dir,
+                                const std::vector<std::pair<std::string, Bytes>>& files) {
+    std::vector<std::string> paths;
+    std::vector<std::wstring> wide;
+    for (const auto& [name, bytes] : files) {
+      paths.push_back(dir.File(name));
+      WriteFile(paths.back(), bytes);
+      wide.push_back(platform::Utf8ToWide(paths.back()));
+    }
+    ::PostMessageW(form3->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(wide)), 0);
+    form3->ProcessMessages();
+    return paths;
+  }
+  // Ctrl+A in the list, through the program's pump.
+  void SelectAll() {
+    ::SetFocus(form3->FileList);
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    ::SendMessageW(form3->FileList, WM_KEYDOWN, 'A', 0);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    form3->ProcessMessages();
+  }
+  void Choose(HWND combo, int index) {
+    ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageW(form3->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(combo), CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(combo));
+  }
+  // The names in the list, top to bottom.
+  std::vector<std::string> ListedNames() const {
+    std::vector<std::string> names;
+    const int count = static_cast<int>(::SendMessageW(form3->FileList, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[260] = {};
+      LVITEMW item{};
+      item.pszText = text;
+      item.cchTextMax = 260;
+      ::SendMessageW(form3->FileList, LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&item));
+      names.push_back(platform::WideToUtf8(text));
+    }
+    return names;
+  }
+  // A file of the test's bytes as the main window's current file, which joins the list.
   std::string Place(const TempDir& dir, const Bytes& bytes) {
     const std::string video = dir.File("映画.m2v");
     WriteFile(video, bytes);
     form1->SetCurrentFile(video);
+    Pump();
     return video;
   }
   std::string Summary() const { return win32::WindowText(form3->SummaryMemo); }
@@ -618,27 +671,52 @@ Bytes Film() {
   return film.bytes();
 }
 
+// Soft pulldown: the first picture repeats a field.
+Bytes Telecined() {
+  StreamBuilder telecined;
+  telecined.Sequence(4, true, false).Gop();
+  telecined.Picture({.top_field_first = true, .repeat_first_field = true});
+  telecined.Picture({.temporal_reference = 1});
+  return telecined.bytes();
+}
+
+// Interlaced pictures shown as coded, at 29.97.
+Bytes Interlaced() {
+  StreamBuilder video;
+  video.Sequence(4, true, false).Gop();
+  for (int p = 0; p < 6; ++p) {
+    video.Picture({.temporal_reference = p,
+                   .coding_type = p == 0 ? 1 : 2,
+                   .progressive_frame = false,
+                   .top_field_first = true});
+  }
+  return video.bytes();
+}
+
+Bytes Mpeg1() {
+  StreamBuilder mpeg1;
+  mpeg1.Sequence(4, false).Gop().Picture({}, false);
+  return mpeg1.bytes();
+}
+
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// The menu's second item opens one window owned by the main window, fixed in size, and brings
-// it back; Esc hides it.
-TEST_F(TheEditWindow, opensOnceFromTheMenuAndClosesWithEsc) {
-  wchar_t item[64] = {};
-  ::GetMenuStringW(form1->MainMenu1, 1, item, 64, MF_BYPOSITION);
-  EXPECT_EQ(platform::WideToUtf8(item), "プルダウン/タイムコード");
+// The menu's second item opens one window owned by the main window, fixed in size, beside the
+// main window rather than over it; Esc hides it.
+TEST_F(TheEditWindow, opensBesideTheMainWindowFromTheMenuAndClosesWithEsc) {
   Open();
   Open();
   EXPECT_TRUE(::IsWindowVisible(form3->Handle()));
-  EXPECT_EQ(win32::WindowText(form3->Handle()), "プルダウン/タイムコード");
+  EXPECT_EQ(win32::WindowText(form3->Handle()), app::kPulldownTimeCodesCaption);
   EXPECT_EQ(::GetWindow(form3->Handle(), GW_OWNER), form1->Handle());
   EXPECT_FALSE(::GetWindowLongW(form3->Handle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX));
   RECT client{};
   ::GetClientRect(form3->Handle(), &client);
   const int dpi = win32::DpiOf(form3->Handle());
-  EXPECT_EQ(client.right, win32::Scale(440, dpi));
-  EXPECT_EQ(client.bottom, win32::Scale(500, dpi));
+  EXPECT_EQ(client.right, win32::Scale(app::kEditClientWidth, dpi));
+  EXPECT_EQ(client.bottom, win32::Scale(app::kEditClientHeight, dpi));
   int windows = 0;
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
@@ -650,48 +728,399 @@ TEST_F(TheEditWindow, opensOnceFromTheMenuAndClosesWithEsc) {
       },
       reinterpret_cast<LPARAM>(&windows));
   EXPECT_EQ(windows, 1);
+  // Some of the main window shows whatever the screen's size.
+  const RECT main = OuterRect(form1->Handle());
+  const RECT edit = OuterRect(form3->Handle());
+  EXPECT_FALSE(edit.left <= main.left && edit.right >= main.right && edit.top <= main.top &&
+               edit.bottom >= main.bottom);
   EXPECT_EQ(win32::WindowText(form3->RunReasonLabel), "ファイルが選ばれていません");
   EXPECT_FALSE(::IsWindowEnabled(form3->RunButton));
 
-  ::PostMessageW(form3->StartEdit, WM_KEYDOWN, VK_ESCAPE, 0);
+  ::PostMessageW(form3->FileList, WM_KEYDOWN, VK_ESCAPE, 0);
   form1->ProcessMessages();  // the program's pump, which gives the window its keys
   EXPECT_FALSE(::IsWindowVisible(form3->Handle()));
 }
 
-// Each operation through the controls on the main window's file, undone to the same bytes: the
-// real encoder's telecined stream taken apart, pulled down again by Enter, and undone.
+// Beside the other window where the work area has room, else where it covers the least of it.
+TEST(TheEditWindowPlacement, goesBesideTheOtherWindowWhereTheScreenAllows) {
+  const RECT work{0, 0, 1920, 1040};
+  const SIZE size{646, 690};
+  const struct {
+    const char* name;
+    RECT other;
+    POINT at;
+  } cases[] = {
+      {"right of it", {743, 400, 1177, 626}, {1177, 350}},  // moved up to stay on screen
+      {"left of it, at the right edge", {1400, 100, 1834, 326}, {754, 100}},
+      {"below it, no room either side", {0, 0, 1500, 226}, {0, 226}},
+      {"where it covers least", {400, 300, 1500, 800}, {1274, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const POINT at = win32::BesideIn(c.other, size, work);
+    EXPECT_EQ(at.x, c.at.x);
+    EXPECT_EQ(at.y, c.at.y);
+    EXPECT_GE(at.x, work.left);
+    EXPECT_LE(at.y + size.cy, work.bottom);
+  }
+}
+
+TEST(TheFileDialog, readsOneOrSeveralChosenFiles) {
+  using Paths = std::vector<std::wstring>;
+  const std::pair<std::wstring, Paths> cases[] = {
+      {std::wstring(L"C:\\映画\\a.m2v\0\0", 14), {L"C:\\映画\\a.m2v"}},
+      {std::wstring(L"C:\\映画\0a.m2v\0b c.vob\0\0", 22),
+       {L"C:\\映画\\a.m2v", L"C:\\映画\\b c.vob"}},
+      {std::wstring(L"C:\\\0a.m2v\0b.ts\0\0", 16), {L"C:\\a.m2v", L"C:\\b.ts"}},
+      {std::wstring(L"\0\0", 2), {}},
+  };
+  for (const auto& [buffer, paths] : cases) {
+    EXPECT_EQ(win32::SplitMultipleSelection(buffer), paths) << platform::WideToUtf8(buffer);
+  }
+}
+
+// Three files dropped together, all selected, one header field set by one Run: every file
+// changes and one summary is shown, not a box per file; Undo all gives the bytes back.
+TEST_F(TheEditWindow, setsAHeaderFieldOnThreeFilesWithOneSummary) {
+  Open();
+  TempDir dir;
+  const std::vector<std::string> paths =
+      Drop(dir, {{"一.m2v", Film()}, {"二.m2v", Film()}, {"三.m2v", Telecined()}});
+  ASSERT_EQ(ListedNames().size(), 3u);
+  SelectAll();
+  EXPECT_EQ(Summary(), "3 ファイルを選んでいます");
+  form3->ShowPage(win32::EditPage::kFields);
+  Choose(form3->AspectCombo, 2);  // 16:9
+  ASSERT_TRUE(::IsWindowEnabled(form3->RunButton)) << win32::WindowText(form3->RunReasonLabel);
+  MessageBoxWatcher watcher;
+  Click(form3->RunButton);
+  ASSERT_EQ(watcher.boxes.size(), 1u);
+  EXPECT_TRUE(Has(watcher.boxes[0].text, "3 ファイル: 変更 3、変更なし 0、拒否 0、失敗 0"))
+      << watcher.boxes[0].text;
+  EXPECT_EQ(watcher.boxes[0].caption, "Tolva");
+  EXPECT_TRUE(Has(Summary(), "3 ファイル: 変更 3")) << Summary();
+  for (const std::string& path : paths) {
+    const app::FileRow* row = nullptr;
+    for (const app::FileRow& r : form3->Rows()) {
+      if (r.path == path) row = &r;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->columns[static_cast<int>(app::RowColumn::kAspect)], "16:9") << path;
+  }
+  EXPECT_TRUE(::IsWindowEnabled(form3->UndoAllButton));
+  EXPECT_TRUE(::IsChild(form3->Handle(), ::GetFocus()));  // the focus stays in this window
+
+  Click(form3->UndoAllButton);
+  EXPECT_EQ(watcher.boxes.size(), 2u);
+  EXPECT_EQ(ReadFile(paths[0]), Film());
+  EXPECT_EQ(ReadFile(paths[1]), Film());
+  EXPECT_EQ(ReadFile(paths[2]), Telecined());
+}
+
+// Pulldown to 29.97 on two films and an interlaced file: the films change, the interlaced file
+// is refused and its reason is in the one summary; Undo all on the three gives every byte back.
+TEST_F(TheEditWindow, appliesPulldownWhereItCanAndSaysWhyNotInTheSummary) {
+  Open();
+  TempDir dir;
+  const std::vector<std::string> paths =
+      Drop(dir, {{"a.m2v", Film()}, {"b.m2v", Interlaced()}, {"c.m2v", Film()}});
+  SelectAll();
+  ASSERT_EQ(form3->Page(), win32::EditPage::kPulldown);
+  ASSERT_TRUE(IsChecked(form3->ApplyRadio));
+  EXPECT_TRUE(Has(win32::WindowText(form3->RunReasonLabel), "3 ファイルのうち 2 ファイル"))
+      << win32::WindowText(form3->RunReasonLabel);
+  MessageBoxWatcher watcher;
+  Click(form3->RunButton);
+  ASSERT_EQ(watcher.boxes.size(), 1u);
+  const std::string& text = watcher.boxes[0].text;
+  EXPECT_TRUE(Has(text, "3 ファイル: 変更 2、変更なし 0、拒否 1、失敗 0")) << text;
+  EXPECT_TRUE(Has(text, "拒否 b.m2v: ")) << text;
+  EXPECT_NE(ReadFile(paths[0]), Film());
+  EXPECT_EQ(ReadFile(paths[1]), Interlaced());
+  EXPECT_NE(ReadFile(paths[2]), Film());
+
+  ASSERT_TRUE(::IsWindowEnabled(form3->UndoAllButton));
+  Click(form3->UndoAllButton);
+  EXPECT_EQ(ReadFile(paths[0]), Film());
+  EXPECT_EQ(ReadFile(paths[1]), Interlaced());
+  EXPECT_EQ(ReadFile(paths[2]), Film());
+  EXPECT_FALSE(::IsWindowEnabled(form3->UndoAllButton));
+}
+
+// Stop is live during the batch and its click, delivered by the program's pump, ends the batch
+// after the file that runs; the rest are told as not done.
+TEST_F(TheEditWindow, stopsTheBatchAfterTheCurrentFile) {
+  Open();
+  TempDir dir;
+  const std::vector<std::string> paths =
+      Drop(dir, {{"a.m2v", Film()}, {"b.m2v", Film()}, {"c.m2v", Film()}});
+  SelectAll();
+  EXPECT_FALSE(::IsWindowEnabled(form3->StopButton));
+  MessageBoxWatcher watcher;
+  PostClick(form3->StopButton);  // handled by the batch's first pass over the events
+  Click(form3->RunButton);
+  ASSERT_EQ(watcher.boxes.size(), 1u);
+  EXPECT_TRUE(Has(watcher.boxes[0].text, "止めたため 2 ファイルは行っていません"))
+      << watcher.boxes[0].text;
+  EXPECT_NE(ReadFile(paths[0]), Film());
+  EXPECT_EQ(ReadFile(paths[1]), Film());
+  EXPECT_EQ(ReadFile(paths[2]), Film());
+  EXPECT_FALSE(::IsWindowEnabled(form3->StopButton));
+  const HWND focused = ::GetFocus();
+  EXPECT_TRUE(::IsChild(form3->Handle(), focused) && ::IsWindowEnabled(focused));
+}
+
+// Opened, the window gives the focus to an enabled control: the list when it has a file.
+TEST_F(TheEditWindow, focusesAnEnabledControlWhenOpened) {
+  const struct {
+    const char* name;
+    std::optional<Bytes> video;
+  } cases[] = {{"no file", std::nullopt}, {"a film", Film()}, {"an interlaced file", Interlaced()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    TempDir dir;
+    if (c.video) Place(dir, *c.video);
+    Open();
+    const HWND focused = ::GetFocus();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(::IsChild(form3->Handle(), focused));
+    EXPECT_TRUE(::IsWindowEnabled(focused) && ::IsWindowVisible(focused));
+    EXPECT_EQ(focused == form3->FileList, c.video.has_value());
+  }
+}
+
+// What each file allows, before any click: an operation it cannot take is disabled and never
+// left checked, the other one checked instead; options of an operation refused are disabled; the
+// reason is on one line and whole in the label's tooltip.
+TEST_F(TheEditWindow, offersWhatTheSelectedFilesCanTakeAndSaysWhy) {
+  const struct {
+    const char* name;
+    Bytes video;
+    bool apply;
+    bool remove;
+    const char* reason;  // part of why apply is refused
+  } cases[] = {
+      {"a film", Film(), true, false, ""},
+      {"soft pulldown", Telecined(), false, true, "--remove"},
+      {"MPEG-1", Mpeg1(), false, false, "MPEG-1"},
+  };
+  Open();
+  MessageBoxWatcher watcher;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string video = Place(dir, c.video);
+    EXPECT_EQ(::IsWindowEnabled(form3->ApplyRadio) != FALSE, c.apply);
+    EXPECT_EQ(::IsWindowEnabled(form3->RemoveRadio) != FALSE, c.remove);
+    EXPECT_EQ(IsChecked(form3->ApplyRadio), c.apply);
+    EXPECT_EQ(IsChecked(form3->RemoveRadio), !c.apply && c.remove);
+    EXPECT_EQ(::IsWindowEnabled(form3->ToRateCombo) != FALSE, c.apply);
+    EXPECT_EQ(::IsWindowEnabled(form3->TopFirstRadio) != FALSE, c.apply);
+    EXPECT_FALSE(IsChecked(form3->TopFirstRadio) && !::IsWindowEnabled(form3->TopFirstRadio));
+    EXPECT_EQ(::IsWindowEnabled(form3->RunButton) != FALSE, c.apply || c.remove);
+    const std::string reason = form3->TooltipText(form3->ApplyReason);
+    EXPECT_TRUE(Has(reason, c.reason)) << reason;
+    EXPECT_EQ(reason.find('\n'), std::string::npos);
+    EXPECT_FALSE(Has(win32::WindowText(form3->ApplyReason), "\n"));
+    if (!c.apply && !c.remove) {
+      Click(form3->RunButton);  // a refused Run changes nothing
+      EXPECT_EQ(ReadFile(video), c.video);
+    }
+  }
+}
+
+// The header fields page: its settings are disabled where no selected file can take them.
+TEST_F(TheEditWindow, disablesTheHeaderFieldsWhereNoFileTakesThem) {
+  Open();
+  TempDir dir;
+  Drop(dir, {{"broken.m2v", Bytes(1000, 0)}});
+  form3->ShowPage(win32::EditPage::kFields);
+  EXPECT_FALSE(::IsWindowEnabled(form3->AspectCombo));
+  EXPECT_FALSE(::IsWindowEnabled(form3->BitRateEdit));
+  EXPECT_FALSE(::IsWindowEnabled(form3->RunButton));
+  EXPECT_FALSE(win32::WindowText(form3->SetFieldsReason).empty());
+
+  Drop(dir, {{"film.m2v", Film()}});
+  EXPECT_TRUE(::IsWindowEnabled(form3->AspectCombo));
+  EXPECT_TRUE(::IsWindowVisible(form3->AspectCombo));
+  EXPECT_FALSE(::IsWindowVisible(form3->ToRateCombo));  // another page's
+}
+
+// The strip paints the sections in their colours, and tells what lies under the pointer.
+TEST_F(TheEditWindow, drawsTheSelectedFilesTimeline) {
+  Open();
+  const auto count = [&](uint32_t rgb) {
+    const HWND strip = form3->Timeline.Handle();
+    RECT client{};
+    ::GetClientRect(strip, &client);
+    const HDC screen = ::GetDC(strip);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ old = ::SelectObject(dc, bitmap);
+    ::PrintWindow(strip, dc, PW_CLIENTONLY);
+    int pixels = 0;
+    const COLORREF wanted = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < client.right; ++x) pixels += ::GetPixel(dc, x, y) == wanted;
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(strip, screen);
+    return pixels;
+  };
+  const uint32_t green = app::ColourOf(app::SectionKind::kRepeatedFields);
+  const uint32_t blue = app::ColourOf(app::SectionKind::kProgressive);
+  const struct {
+    const char* name;
+    Bytes video;
+    bool green;
+    bool blue;
+  } cases[] = {{"soft pulldown", Telecined(), true, false}, {"a film", Film(), false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Place(dir, c.video);
+    ASSERT_TRUE(form3->Timeline.HasTimeline());
+    EXPECT_EQ(count(green) > 0, c.green);
+    EXPECT_EQ(count(blue) > 0, c.blue);
+  }
+  EXPECT_EQ(win32::WindowText(form3->TimelineInfo), app::TimelineLegend());
+  ::SendMessageW(form3->Timeline.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_TRUE(
+      Has(win32::WindowText(form3->TimelineInfo), app::SectionName(app::SectionKind::kProgressive)))
+      << win32::WindowText(form3->TimelineInfo);
+  ::SendMessageW(form3->Timeline.Handle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(win32::WindowText(form3->TimelineInfo), app::TimelineLegend());
+
+  MessageBoxWatcher watcher;
+  SelectAll();
+  Click(form3->RemoveFilesButton);
+  EXPECT_FALSE(form3->Timeline.HasTimeline());
+  EXPECT_EQ(count(green) + count(blue), 0);
+}
+
+// A click on a column's header sorts the list by it, a second click the other way round.
+TEST_F(TheEditWindow, sortsTheListByTheColumnClicked) {
+  Open();
+  TempDir dir;
+  StreamBuilder at25;
+  at25.Sequence(3).Film(1, 4);
+  Drop(dir, {{"b.m2v", Film()}, {"a.m2v", at25.bytes()}, {"c.m2v", Telecined()}});
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.m2v", "a.m2v", "c.m2v"}));
+  const auto click = [&](app::RowColumn column) {
+    NMLISTVIEW header{};
+    header.hdr.hwndFrom = form3->FileList;
+    header.hdr.idFrom = win32::kFileListId;
+    header.hdr.code = LVN_COLUMNCLICK;
+    header.iItem = -1;
+    header.iSubItem = static_cast<int>(column);
+    ::SendMessageW(form3->Handle(), WM_NOTIFY, win32::kFileListId,
+                   reinterpret_cast<LPARAM>(&header));
+  };
+  click(app::RowColumn::kName);
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.m2v", "b.m2v", "c.m2v"}));
+  click(app::RowColumn::kName);
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"c.m2v", "b.m2v", "a.m2v"}));
+  click(app::RowColumn::kDeclared);  // 23.976, 25, 29.97
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.m2v", "a.m2v", "c.m2v"}));
+  // A row read again keeps its place in the order.
+  Drop(dir, {{"d.m2v", Film()}});
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.m2v", "d.m2v", "a.m2v", "c.m2v"}));
+}
+
+// Every control is reached by Tab, each labelled one right after its label (the name a screen
+// reader gives it), and Tab leaves the summary as it leaves any other control.
+TEST_F(TheEditWindow, reachesEveryControlByTabAfterItsLabel) {
+  Open();
+  TempDir dir;
+  Drop(dir, {{"film.m2v", Film()}});
+  const std::pair<HWND, const char*> labelled[] = {
+      {form3->FileList, app::kFilesCaption},
+      {form3->Timeline.Handle(), app::kTimelineCaption},
+      {form3->SummaryMemo, app::kSummaryCaption},
+      {form3->ToRateCombo, app::kToRateCaption},
+      {form3->FromRateCombo, app::kFromRateCaption},
+      {form3->DropFrameCombo, app::kDropFrameCaption},
+      {form3->StartEdit, app::kStartCaption},
+      {form3->AspectCombo, app::kAspectCaption},
+      {form3->DisplaySizeEdit, app::kDisplaySizeCaption},
+      {form3->BitRateEdit, app::kBitRateCaption},
+      {form3->VbvEdit, app::kVbvCaption},
+      {form3->ColourCombo, app::kColourCaption},
+  };
+  for (const auto& [control, caption] : labelled) {
+    SCOPED_TRACE(caption);
+    EXPECT_EQ(win32::WindowText(::GetWindow(control, GW_HWNDPREV)), caption);
+  }
+  EXPECT_EQ(win32::WindowText(form3->Timeline.Handle()), app::kTimelineCaption);
+
+  const auto reached = [&] {
+    std::vector<HWND> stops;
+    HWND at = form3->FileList;
+    do {
+      stops.push_back(at);
+      at = ::GetNextDlgTabItem(form3->Handle(), at, FALSE);
+    } while (at != nullptr && at != form3->FileList && stops.size() < 100);
+    return stops;
+  };
+  const auto has = [](const std::vector<HWND>& stops, HWND control) {
+    return std::find(stops.begin(), stops.end(), control) != stops.end();
+  };
+  std::vector<HWND> stops = reached();
+  for (HWND control : {form3->AddButton, form3->RemoveFilesButton, form3->Timeline.Handle(),
+                       form3->SummaryMemo, form3->Pages, form3->ApplyRadio, form3->ToRateCombo,
+                       form3->FromRateCombo, form3->TopFirstRadio, form3->RunButton}) {
+    EXPECT_TRUE(has(stops, control)) << win32::WindowText(control);
+  }
+  EXPECT_FALSE(has(stops, form3->StartEdit));  // on a page not shown
+  form3->ShowPage(win32::EditPage::kTimeCodes);
+  stops = reached();
+  EXPECT_TRUE(has(stops, form3->DropFrameCombo));
+  EXPECT_TRUE(has(stops, form3->StartEdit));
+  form3->ShowPage(win32::EditPage::kFields);
+  stops = reached();
+  for (HWND control : {form3->AspectCombo, form3->DisplaySizeEdit, form3->BitRateEdit,
+                       form3->VbvEdit, form3->ColourCombo}) {
+    EXPECT_TRUE(has(stops, control)) << win32::WindowText(::GetWindow(control, GW_HWNDPREV));
+  }
+
+  ::SetFocus(form3->SummaryMemo);
+  ::PostMessageW(form3->SummaryMemo, WM_KEYDOWN, VK_TAB, 0);
+  form3->ProcessMessages();
+  EXPECT_EQ(::GetFocus(), form3->Pages);
+}
+
+// Each operation through the controls, undone to the same bytes: the real encoder's telecined
+// stream taken apart, pulled down again by Enter, and undone.
 TEST_F(TheEditWindow, appliesRemovesAndUndoesOnTheCurrentFile) {
   TempDir dir;
   const Bytes before = ReadFile(TOLVA_FIXTURES "/mpeg2_352x480_film_pulldown.m2v");
   Open();
-  const std::string video = dir.File("telecined.m2v");
-  WriteFile(video, before);
-  ::SendMessageW(form3->Handle(), WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(MakeDrop({platform::Utf8ToWide(video)})), 0);
-  EXPECT_EQ(form1->CurrentPath(), video);
-  EXPECT_EQ(win32::WindowText(form3->FileLabel), video);
+  const std::string video = Drop(dir, {{"telecined.m2v", before}}).front();
   EXPECT_TRUE(Has(Summary(), "宣言されたフレームレート: 29.97fps")) << Summary();
   EXPECT_FALSE(::IsWindowEnabled(form3->ApplyRadio));
-  EXPECT_TRUE(Has(win32::WindowText(form3->ApplyReason), "フィールドを繰り返しています"));
+  EXPECT_TRUE(IsChecked(form3->RemoveRadio));
 
   MessageBoxWatcher watcher;
-  Click(form3->RemoveRadio);
-  EXPECT_FALSE(::IsWindowEnabled(form3->ToRateCombo));
   Click(form3->RunButton);
   EXPECT_TRUE(Has(Summary(), "宣言されたフレームレート: 23.976fps")) << Summary();
   ASSERT_TRUE(::IsWindowEnabled(form3->ApplyRadio));
 
   Click(form3->ApplyRadio);
   Click(form3->BottomFirstRadio);
+  form3->ShowPage(win32::EditPage::kTimeCodes);
   win32::SetWindowText(form3->StartEdit, "01:00:00:00");
+  form3->ShowPage(win32::EditPage::kPulldown);
   ASSERT_TRUE(::IsWindowEnabled(form3->RunButton)) << win32::WindowText(form3->RunReasonLabel);
-  ::SetFocus(form3->StartEdit);
-  ::PostMessageW(form3->StartEdit, WM_KEYDOWN, VK_RETURN, 0);
+  ::SetFocus(form3->ToRateCombo);
+  ::PostMessageW(form3->ToRateCombo, WM_KEYDOWN, VK_RETURN, 0);
   form1->ProcessMessages();  // Enter runs
   EXPECT_TRUE(Has(Summary(),
                   "取り消せる操作: pulldown --to 29.97 --bottom-field-first --start 01:00:00:00"))
       << Summary();
-  EXPECT_EQ(form3->Gauge.Progress(), 100);
 
   Click(form3->UndoLastButton);
   EXPECT_TRUE(Has(Summary(), "宣言されたフレームレート: 23.976fps")) << Summary();
@@ -701,48 +1130,9 @@ TEST_F(TheEditWindow, appliesRemovesAndUndoesOnTheCurrentFile) {
   EXPECT_EQ(watcher.Texts(), std::vector<std::string>(4, "終わりました"));
 }
 
-// A transport stream without one of its video packets (the 300th packet, PID 0x100): a gap
-// in the video.
-Bytes LostPacket() {
-  constexpr size_t kPacket = 188;
-  constexpr size_t kLost = 300;
-  Bytes file = ReadFile(TOLVA_FIXTURES "/mpeg2_1280x720_5994.ts");
-  const auto lost = file.begin() + static_cast<std::ptrdiff_t>(kLost * kPacket);
-  file.erase(lost, lost + kPacket);
-  return file;
-}
-
-// What the file cannot take is disabled before any click, with the reason.
-TEST_F(TheEditWindow, disablesWhatTheFileCannotTakeWithTheReason) {
-  StreamBuilder mpeg1;
-  mpeg1.Sequence(4, false).Gop().Picture({}, false);
-  const struct {
-    const char* name;
-    Bytes video;
-    bool time_codes;
-    const char* reason;
-  } cases[] = {
-      {"MPEG-1", mpeg1.bytes(), true, "MPEG-1"},
-      {"a transport stream that lost a video packet", LostPacket(), false, "途切れ"},
-  };
-  Open();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const std::string video = Place(dir, c.video);
-    EXPECT_FALSE(::IsWindowEnabled(form3->ApplyRadio));
-    EXPECT_FALSE(::IsWindowEnabled(form3->RemoveRadio));
-    EXPECT_EQ(::IsWindowEnabled(form3->TimeCodesRadio) != FALSE, c.time_codes);
-    EXPECT_TRUE(Has(win32::WindowText(form3->ApplyReason), c.reason));
-    EXPECT_FALSE(::IsWindowEnabled(form3->RunButton));
-    EXPECT_TRUE(Has(win32::WindowText(form3->RunReasonLabel), c.reason));
-    Click(form3->RunButton);
-    EXPECT_EQ(ReadFile(video), c.video);
-  }
-}
-
 // While one window's operation runs, the other's operation buttons wait, and the other way
-// round; the messages of the edit window are its own.
+// round; the messages of the edit window are its own. Esc does not hide the window while its
+// operation runs, nor once it has ended.
 TEST_F(TheEditWindow, runsOneOperationAtATimeAcrossTheWindows) {
   TempDir dir;
   Place(dir, Film());
@@ -757,6 +1147,7 @@ TEST_F(TheEditWindow, runsOneOperationAtATimeAcrossTheWindows) {
                ::IsWindowEnabled(form3->RunButton) != FALSE,
                ::IsWindowEnabled(form3->UndoLastButton) != FALSE};
     PostClick(form1->Button2);
+    ::PostMessageW(form3->FileList, WM_KEYDOWN, VK_ESCAPE, 0);
   };
   Click(form3->RunButton);
   Pump();
@@ -765,6 +1156,7 @@ TEST_F(TheEditWindow, runsOneOperationAtATimeAcrossTheWindows) {
   EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"終わりました"});  // no conversion ran
   EXPECT_TRUE(::IsWindowEnabled(form1->Button2));
   EXPECT_TRUE(::IsWindowEnabled(form3->UndoLastButton));
+  EXPECT_TRUE(::IsWindowVisible(form3->Handle()));
 
   std::string reason;
   watcher.on_box = [&](HWND) {
@@ -1005,6 +1397,31 @@ TEST_F(TheWindows, scaleTheirLayoutWithTheMonitorsDpi) {
     EXPECT_EQ(button.right - button.left, ::MulDiv(75, dpi, 96));
     const RECT gauge = ClientRectOf(form1->Gauge1.Handle(), form1->Handle());
     EXPECT_EQ(gauge.top, dpi);  // 96 design pixels
+  }
+}
+
+TEST_F(TheEditWindow, scalesItsLayoutAndPagesWithTheMonitorsDpi) {
+  Open();
+  for (const int dpi : {144, 96}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested = OuterRect(form3->Handle());
+    ::SendMessageW(form3->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    ::GetClientRect(form3->Handle(), &client);
+    // The height only where the screen has room for it: a window never grows past the screen.
+    EXPECT_EQ(client.right, ::MulDiv(app::kEditClientWidth, dpi, 96));
+    if (::MulDiv(app::kEditClientHeight + 40, dpi, 96) < ::GetSystemMetrics(SM_CYSCREEN)) {
+      EXPECT_EQ(client.bottom, ::MulDiv(app::kEditClientHeight, dpi, 96));
+    }
+    const RECT list = ClientRectOf(form3->FileList, form3->Handle());
+    EXPECT_EQ(list.right - list.left, ::MulDiv(app::kFileListRect.width, dpi, 96));
+    // A page's control below the tabs, within the pages' rectangle.
+    const RECT apply = ClientRectOf(form3->ApplyRadio, form3->Handle());
+    EXPECT_GT(apply.top, ::MulDiv(app::kPagesRect.top + app::kApplyRect.top, dpi, 96));
+    EXPECT_LT(apply.bottom, ::MulDiv(app::kPagesRect.top + app::kPagesRect.height, dpi, 96));
+    const RECT run = ClientRectOf(form3->RunButton, form3->Handle());
+    EXPECT_EQ(run.top, ::MulDiv(app::kRunRect.top, dpi, 96));
   }
 }
 

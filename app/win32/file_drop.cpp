@@ -4,16 +4,34 @@
 
 namespace tolva::win32 {
 
-std::optional<std::string> TakeFirstDroppedPath(HDROP drop) {
-  struct Finish {
-    HDROP drop;
-    ~Finish() { ::DragFinish(drop); }
-  } finish{drop};
-  if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) return std::nullopt;
-  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+namespace {
+
+std::string DroppedPath(HDROP drop, UINT index) {
+  const UINT length = ::DragQueryFileW(drop, index, nullptr, 0);
   std::wstring path(length + 1, L'\0');
-  path.resize(::DragQueryFileW(drop, 0, path.data(), length + 1));
+  path.resize(::DragQueryFileW(drop, index, path.data(), length + 1));
   return platform::WideToUtf8(path);
+}
+
+struct FinishDrop {
+  HDROP drop;
+  ~FinishDrop() { ::DragFinish(drop); }
+};
+
+}  // namespace
+
+std::optional<std::string> TakeFirstDroppedPath(HDROP drop) {
+  const FinishDrop finish{drop};
+  if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) return std::nullopt;
+  return DroppedPath(drop, 0);
+}
+
+std::vector<std::string> TakeDroppedPaths(HDROP drop) {
+  const FinishDrop finish{drop};
+  std::vector<std::string> paths;
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) paths.push_back(DroppedPath(drop, i));
+  return paths;
 }
 
 void RemoveQueuedInput(std::initializer_list<HWND> controls) {

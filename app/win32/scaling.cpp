@@ -35,4 +35,25 @@ POINT CentredIn(const RECT& area, SIZE size) {
           std::max(0L, area.top + (area.bottom - area.top - size.cy) / 2)};
 }
 
+POINT BesideIn(const RECT& other, SIZE size, const RECT& work) {
+  const auto within = [&](LONG x, LONG y) {
+    return POINT{std::max(work.left, std::min(x, work.right - size.cx)),
+                 std::max(work.top, std::min(y, work.bottom - size.cy))};
+  };
+  const POINT candidates[] = {
+      within(other.right, other.top), within(other.left - size.cx, other.top),
+      within(other.left, other.bottom), within(other.left, other.top - size.cy)};
+  const auto covered = [&](POINT at) {
+    const LONG width = std::min(at.x + size.cx, other.right) - std::max(at.x, other.left);
+    const LONG height = std::min(at.y + size.cy, other.bottom) - std::max(at.y, other.top);
+    return width > 0 && height > 0 ? static_cast<long long>(width) * height : 0LL;
+  };
+  // The first that covers nothing wins; the strict comparison keeps the earlier of a tie.
+  POINT best = candidates[0];
+  for (const POINT& at : candidates) {
+    if (covered(at) < covered(best)) best = at;
+  }
+  return best;
+}
+
 }  // namespace tolva::win32

@@ -28,4 +28,8 @@ void SetClientSize(HWND window, int width, int height);
 // The position that centres a window of `size` over `area`, never left of or above 0.
 POINT CentredIn(const RECT& area, SIZE size);
 
+// Where a window of `size` goes beside `other` within `work`: right of it, else left, below,
+// above; where none fits, the place within `work` that covers the least of `other`.
+POINT BesideIn(const RECT& other, SIZE size, const RECT& work);
+
 }  // namespace tolva::win32

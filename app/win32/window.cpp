@@ -47,12 +47,24 @@ void Window::ShowOnCaptionTextBackground(HWND label) {
 }
 
 void Window::CentreOnceOver(HWND over) {
+  PlaceOnce(over, [](const RECT& outer, SIZE size) { return CentredIn(outer, size); });
+}
+
+void Window::PlaceOnceBeside(HWND other) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ::GetMonitorInfoW(::MonitorFromWindow(other, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  PlaceOnce(other,
+            [&](const RECT& outer, SIZE size) { return BesideIn(outer, size, monitor.rcWork); });
+}
+
+void Window::PlaceOnce(HWND other, const std::function<POINT(const RECT&, SIZE)>& where) {
   if (placed_) return;
   RECT outer{};
   RECT own{};
-  ::GetWindowRect(over, &outer);
+  ::GetWindowRect(other, &outer);
   ::GetWindowRect(hwnd_, &own);
-  const POINT at = CentredIn(outer, {own.right - own.left, own.bottom - own.top});
+  const POINT at = where(outer, {own.right - own.left, own.bottom - own.top});
   ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   placed_ = true;
 }
@@ -92,6 +104,15 @@ LRESULT Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
       return 0;
     case WM_CLOSE:
       OnClose();
+      return 0;
+    case WM_NEXTDLGCTL:
+      // What a multi-line edit sends for Tab, as a dialog's controls do; a dialog's own
+      // procedure would move the focus, this window's does the same.
+      if (navigation_ != Navigation::kDialogKeys) break;
+      if (const HWND next = lparam != 0 ? reinterpret_cast<HWND>(wparam)
+                                        : ::GetNextDlgTabItem(window, ::GetFocus(), wparam != 0)) {
+        ::SetFocus(next);
+      }
       return 0;
     default:
       break;

@@ -2,13 +2,14 @@
 // registered once with its messages routed to the C++ object, laid out again at its design size
 // when the monitor's DPI changes, static controls coloured (the current file's label on the
 // background of title-bar text, made again when the system colours change), placed centred over
-// another window the first time it is shown, the close box and the commands handed to the
-// window, and keyboard navigation between the controls of every window that asks for it, from
-// one event pump that names none of them.
+// another window (or beside it) the first time it is shown, the close box and the commands handed
+// to the window, and keyboard navigation between the controls of every window that asks for it,
+// from one event pump that names none of them.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,8 @@ class Window {
   // Centres the window over `over` the first time only; afterwards it stays where the user left
   // it.
   void CentreOnceOver(HWND over);
+  // Places the window beside `other` within its monitor's work area the first time only.
+  void PlaceOnceBeside(HWND other);
 
   // Places every control and sets the fonts for `dpi`.
   virtual void PlaceControls(int dpi) = 0;
@@ -80,6 +83,10 @@ class Window {
   static LRESULT StaticColours(HDC dc, COLORREF text, COLORREF background, HBRUSH brush);
 
  private:
+  // Moves the window to where `where` puts it, given the other window's rectangle and its own
+  // size, the first time only.
+  void PlaceOnce(HWND other, const std::function<POINT(const RECT&, SIZE)>& where);
+
   HWND hwnd_ = nullptr;
   int client_width_ = 0;
   int client_height_ = 0;
