@@ -36,7 +36,7 @@ constexpr int kDeclaredRateData = 0;  // "as declared" in the source rate list
 constexpr int kTabStripHeight = 24;
 constexpr int kPageInset = 2;
 // The list's columns, in RowColumn order, in design pixels: within the list less its scroll bar.
-constexpr int kColumnWidths[app::kRowColumns] = {176, 56, 66, 66, 76, 86, 74};
+constexpr int kColumnWidths[app::kRowColumns] = {164, 72, 66, 70, 66, 84, 78};
 // A tooltip as wide as the window, wrapped beyond it.
 constexpr int kTooltipWidth = 600;
 
