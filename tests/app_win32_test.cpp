@@ -1026,9 +1026,14 @@ TEST_F(TheEditWindow, sortsTheListByTheColumnClicked) {
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"c.m2v", "b.m2v", "a.m2v"}));
   click(app::RowColumn::kDeclared);  // 23.976, 25, 29.97
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.m2v", "a.m2v", "c.m2v"}));
-  // A row read again keeps its place in the order.
+  // A row added takes its place in the order.
   Drop(dir, {{"d.m2v", Film()}});
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.m2v", "d.m2v", "a.m2v", "c.m2v"}));
+
+  // Delete takes the selected files (the one just added) off the list.
+  ::SetFocus(form3->FileList);
+  ::SendMessageW(form3->FileList, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.m2v", "a.m2v", "c.m2v"}));
 }
 
 // Every control is reached by Tab, each labelled one right after its label (the name a screen

@@ -606,10 +606,13 @@ void EditWindow::OnListNotify(const NMHDR& header) {
       break;
     }
     case LVN_KEYDOWN: {
-      // Ctrl+A selects every file, as in a file manager.
+      // Ctrl+A selects every file and Delete takes the selected ones off the list, as in a
+      // file manager.
       const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
       if (key.wVKey == 'A' && (::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
         SetItemState(FileList, -1, LVIS_SELECTED, LVIS_SELECTED);
+      } else if (key.wVKey == VK_DELETE && ::IsWindowEnabled(RemoveFilesButton)) {
+        Dispatch([this] { RemoveClick(); });
       }
       break;
     }
