@@ -994,6 +994,17 @@ TEST_F(TheEditWindow, drawsTheSelectedFilesTimeline) {
       << win32::WindowText(form3->TimelineInfo);
   ::SendMessageW(form3->Timeline.Handle(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(win32::WindowText(form3->TimelineInfo), app::TimelineLegend());
+  // By keys: the strip focused tells what lies at its mark, which the arrow keys move.
+  ::SetFocus(form3->Timeline.Handle());
+  const std::string at_start = win32::WindowText(form3->TimelineInfo);
+  EXPECT_TRUE(Has(at_start, app::SectionName(app::SectionKind::kProgressive))) << at_start;
+  EXPECT_TRUE(Has(at_start, "GOP 1 ")) << at_start;
+  ::SendMessageW(form3->Timeline.Handle(), WM_KEYDOWN, VK_END, 0);
+  const std::string at_end = win32::WindowText(form3->TimelineInfo);
+  EXPECT_TRUE(Has(at_end, app::SectionName(app::SectionKind::kProgressive))) << at_end;
+  EXPECT_FALSE(Has(at_end, "GOP 1 ")) << at_end;  // the first GOP's mark lies far behind
+  ::SetFocus(form3->FileList);
+  EXPECT_EQ(win32::WindowText(form3->TimelineInfo), app::TimelineLegend());
 
   MessageBoxWatcher watcher;
   SelectAll();
