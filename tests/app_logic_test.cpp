@@ -225,20 +225,6 @@ class RecordingEditForm : public app::EditForm {
   void ShowOrRaise() override { calls.push_back("show or raise"); }
 };
 
-Bytes Film(int gops = 2) {
-  StreamBuilder film;
-  film.Sequence(1).Film(gops, 6);
-  return film.bytes();
-}
-
-Bytes Telecined() {
-  StreamBuilder telecined;
-  telecined.Sequence(4, true, false).Gop();
-  telecined.Picture({.top_field_first = true, .repeat_first_field = true});
-  telecined.Picture({.temporal_reference = 1});
-  return telecined.bytes();
-}
-
 app::EditChoices Choose(app::EditOperation operation, int to_code = 4, bool top_field_first = true,
                         const std::string& start = "") {
   app::EditChoices choices;

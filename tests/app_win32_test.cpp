@@ -665,21 +665,7 @@ class TheEditWindow : public TheWindows {
   std::unique_ptr<EditWindow> form3;
 };
 
-Bytes Film() {
-  StreamBuilder film;
-  film.Sequence(1).Film(2, 6);
-  return film.bytes();
-}
-
 // Soft pulldown: the first picture repeats a field.
-Bytes Telecined() {
-  StreamBuilder telecined;
-  telecined.Sequence(4, true, false).Gop();
-  telecined.Picture({.top_field_first = true, .repeat_first_field = true});
-  telecined.Picture({.temporal_reference = 1});
-  return telecined.bytes();
-}
-
 // Interlaced pictures shown as coded, at 29.97.
 Bytes Interlaced() {
   StreamBuilder video;

@@ -96,6 +96,20 @@ Bytes Applied(Bytes bytes, const OperationPlan& plan) {
   return bytes;
 }
 
+Bytes Film(int gops) {
+  StreamBuilder film;
+  film.Sequence(1).Film(gops, 6);
+  return film.bytes();
+}
+
+Bytes Telecined() {
+  StreamBuilder telecined;
+  telecined.Sequence(4, true, false).Gop();
+  telecined.Picture({.top_field_first = true, .repeat_first_field = true});
+  telecined.Picture({.temporal_reference = 1});
+  return telecined.bytes();
+}
+
 PulldownOptions To(int code, std::optional<int> from, bool top_field_first) {
   PulldownOptions options;
   options.to_code = code;

@@ -51,6 +51,12 @@ Analysed Analyse(const Bytes& bytes);
 // `bytes` with the plan's changes written, each checked to find its old value there.
 Bytes Applied(Bytes bytes, const OperationPlan& plan);
 
+// Streams the window tests start from: a film of `gops` GOPs of six pictures declared at
+// 23.976, progressive frames shown as coded; and two pictures declared at 29.97, the first
+// repeating a field (soft pulldown).
+Bytes Film(int gops = 2);
+Bytes Telecined();
+
 // Pulldown to the rate of `code`, from `from` (by default the declared rate).
 PulldownOptions To(int code, std::optional<int> from = std::nullopt, bool top_field_first = true);
 
