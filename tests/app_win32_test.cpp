@@ -1149,7 +1149,12 @@ TEST_F(TheEditWindow, runsOneOperationAtATimeAcrossTheWindows) {
                ::IsWindowEnabled(form3->RunButton) != FALSE,
                ::IsWindowEnabled(form3->UndoLastButton) != FALSE};
     PostClick(form1->Button2);
+    // Esc, from the list as from the summary, through the program's pump while the operation
+    // runs: the window stays.
     ::PostMessageW(form3->FileList, WM_KEYDOWN, VK_ESCAPE, 0);
+    ::PostMessageW(form3->SummaryMemo, WM_KEYDOWN, VK_ESCAPE, 0);
+    form3->ProcessMessages();
+    EXPECT_TRUE(::IsWindowVisible(form3->Handle()));
   };
   Click(form3->RunButton);
   Pump();

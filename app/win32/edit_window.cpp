@@ -172,6 +172,19 @@ void SetItemState(HWND list, int index, UINT state, UINT mask) {
                  reinterpret_cast<LPARAM>(&item));
 }
 
+// A multi-line edit wants every key, Tab and Esc too: the summary leaves those to the window, so
+// that Tab moves on and Esc closes as from any other control.
+LRESULT CALLBACK LeaveTabAndEsc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                DWORD_PTR) {
+  LRESULT code = ::DefSubclassProc(window, message, wparam, lparam);
+  if (message != WM_GETDLGCODE || lparam == 0) return code;
+  const auto* key = reinterpret_cast<const MSG*>(lparam);
+  if (key->message == WM_KEYDOWN && (key->wParam == VK_TAB || key->wParam == VK_ESCAPE)) {
+    code &= ~DLGC_WANTALLKEYS;
+  }
+  return code;
+}
+
 bool Usable(HWND control) {
   return control != nullptr && ::IsWindowVisible(control) && ::IsWindowEnabled(control);
 }
@@ -232,6 +245,7 @@ void EditWindow::CreateControls() {
   SummaryMemo = CreateChild(Handle(), L"EDIT", "",
                             ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_GROUP | WS_TABSTOP, 0,
                             WS_EX_CLIENTEDGE);
+  ::SetWindowSubclass(SummaryMemo, &LeaveTabAndEsc, 0, 0);
   Pages = CreateChild(Handle(), WC_TABCONTROLW, "", WS_GROUP | WS_TABSTOP, kPagesId);
   for (const char* caption : {kPulldownPageCaption, kTimeCodesPageCaption, kFieldsPageCaption}) {
     std::wstring text = Wide(Tr(caption));

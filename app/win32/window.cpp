@@ -105,15 +105,6 @@ LRESULT Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_CLOSE:
       OnClose();
       return 0;
-    case WM_NEXTDLGCTL:
-      // What a multi-line edit sends for Tab, as a dialog's controls do; a dialog's own
-      // procedure would move the focus, this window's does the same.
-      if (navigation_ != Navigation::kDialogKeys) break;
-      if (const HWND next = lparam != 0 ? reinterpret_cast<HWND>(wparam)
-                                        : ::GetNextDlgTabItem(window, ::GetFocus(), wparam != 0)) {
-        ::SetFocus(next);
-      }
-      return 0;
     default:
       break;
   }
