@@ -124,9 +124,8 @@ inline constexpr DesignRect kBitRateHintRect{268, 80, 110, 17};
 inline constexpr DesignRect kVbvLabelRect{380, 80, 120, 17};
 inline constexpr DesignRect kVbvRect{504, 76, 60, 23};
 inline constexpr DesignRect kVbvHintRect{504, 108, 120, 17};
-// Wider than the labels above it: its caption is the longest of the page.
-inline constexpr DesignRect kColourLabelRect{26, 108, 152, 17};
-inline constexpr DesignRect kColourRect{182, 104, 220, 23};
+inline constexpr DesignRect kColourLabelRect{26, 108, 130, 17};
+inline constexpr DesignRect kColourRect{160, 104, 220, 23};
 
 inline constexpr DesignRect kRunRect{8, 566, 90, 27};
 inline constexpr DesignRect kStopRect{104, 566, 150, 27};
