@@ -640,6 +640,8 @@ void EditWindow::ShowSummary(const std::string& file, const std::vector<std::str
   if (!file.empty()) shown.push_back(file);
   shown.insert(shown.end(), lines.begin(), lines.end());
   SetWindowText(SummaryMemo, MemoText(shown));
+  // The edit control repaints its lines only: what the old text left in its margins goes too.
+  ::InvalidateRect(SummaryMemo, nullptr, TRUE);
 }
 
 void EditWindow::ShowTimeline(const app::StreamTimeline* timeline) { Timeline.Show(timeline); }
