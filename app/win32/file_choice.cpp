@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include "app/edit_window_layout.h"
+#include "operation/video_files.h"
 #include "platform/wide_path.h"
 #include "text/translation.h"
 
@@ -11,8 +13,16 @@ namespace {
 
 // Room for many names in one folder; the dialog fails with FNERR_BUFFERTOOSMALL beyond it.
 constexpr DWORD kSelectionBuffer = 1 << 20;
-// The extensions of the streams Tolva reads.
-constexpr wchar_t kVideoPatterns[] = L"*.m2v;*.m1v;*.mpv;*.m2p;*.mpg;*.mpeg;*.vob;*.ts;*.m2ts";
+
+// "*.m2v;*.m1v;...": the video files, as a drop of a folder takes them.
+std::wstring VideoPatterns() {
+  std::wstring patterns;
+  for (const std::string_view extension : kVideoExtensions) {
+    if (!patterns.empty()) patterns += L';';
+    patterns += L"*." + platform::Utf8ToWide(std::string(extension));
+  }
+  return patterns;
+}
 
 }  // namespace
 
@@ -34,10 +44,11 @@ std::vector<std::wstring> SplitMultipleSelection(const std::wstring& buffer) {
 
 std::vector<std::string> ChooseVideoFiles(HWND owner) {
   // "name (patterns)" NUL patterns NUL, twice, then a closing NUL.
-  const std::wstring videos = platform::Utf8ToWide(Tr("動画ファイル"));
-  const std::wstring all = platform::Utf8ToWide(Tr("すべてのファイル"));
-  std::wstring filter = videos + L" (" + kVideoPatterns + L")" + L'\0' + kVideoPatterns + L'\0' +
-                        all + L" (*.*)" + L'\0' + L"*.*" + L'\0';
+  const std::wstring videos = platform::Utf8ToWide(Tr(app::kVideoFilesFilter));
+  const std::wstring all = platform::Utf8ToWide(Tr(app::kAllFilesFilter));
+  const std::wstring patterns = VideoPatterns();
+  std::wstring filter = videos + L" (" + patterns + L")" + L'\0' + patterns + L'\0' + all +
+                        L" (*.*)" + L'\0' + L"*.*" + L'\0';
   std::wstring buffer(kSelectionBuffer, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
