@@ -841,3 +841,39 @@ TEST(TheEditWindowLogic, takesTheVideosOfADroppedFolder) {
 
 }  // namespace
 }  // namespace tolva::test
+
+namespace tolva::test {
+namespace {
+
+// The status line tells what became of the last operation, and nothing stale: a new file read
+// clears it, a refused undo says why rather than what it was doing.
+TEST(TheEditWindowLogic, keepsTheStatusLineTrueToWhatHappened) {
+  TempDir dir;
+  RecordingForm main;
+  main.current_path = dir.File("film.m2v");
+  WriteFile(main.current_path, Film());
+  RecordingEditForm form(main);
+  form.choices = Choose(app::EditOperation::kApply);
+  form.FormShow();
+  form.Click(&app::EditForm::RunClick);
+  EXPECT_NE(form.status.find("29.97fps"), std::string::npos) << form.status;
+
+  // Another program writes over the changed header: the undo is refused, and the status line
+  // says why.
+  WriteFile(main.current_path, Film());
+  form.Click(&app::EditForm::UndoLastClick);
+  EXPECT_EQ(form.status.find("取り消し中"), std::string::npos) << form.status;
+  EXPECT_FALSE(form.status.empty());
+  ASSERT_FALSE(form.calls.empty());
+  EXPECT_TRUE(form.calls.back().starts_with("error ")) << form.calls.back();
+
+  // The main window's file changes: the line no longer speaks of the other file.
+  const std::string other = dir.File("other.m2v");
+  WriteFile(other, Film());
+  main.SetCurrentFile(other);
+  EXPECT_EQ(form.status, "");
+  EXPECT_EQ(form.ShownFile(), other);
+}
+
+}  // namespace
+}  // namespace tolva::test

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <climits>
 
 #include "analysis/frame_rate_table.h"
 #include "app/edit_window_layout.h"
@@ -312,18 +313,29 @@ void EditWindow::ShowOrRaise() {
   }
   show();
   if (!placed_) {
-    // Beside the main window the first time (right, else left, where the screen has room),
-    // then where the user left it: the main window stays in sight.
+    // Beside the main window the first time (right, else left, where the screen has room; on a
+    // screen too narrow for either, at the edge that covers less of it), then where the user
+    // left it: the main window stays in sight.
     const QRect outer = main_window_.frameGeometry();
     const QSize own = frameGeometry().size();
     const QScreen* screen =
         main_window_.screen() != nullptr ? main_window_.screen() : this->screen();
     const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    int x = outer.right() + 1;
-    if (x + own.width() > room.right() + 1) x = outer.left() - own.width();
-    x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - own.width()));
     const int y =
         std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() + 1 - own.height()));
+    const int lowest = room.left();
+    const int highest = std::max(lowest, room.right() + 1 - own.width());
+    int x = lowest;
+    int least = INT_MAX;
+    for (const int candidate : {outer.right() + 1, outer.left() - own.width(), highest, lowest}) {
+      const int at = std::clamp(candidate, lowest, highest);
+      const QRect covered = QRect(QPoint(at, y), own).intersected(outer);
+      const int area = covered.isEmpty() ? 0 : covered.width() * covered.height();
+      if (area < least) {
+        least = area;
+        x = at;
+      }
+    }
     move(x, y);
     placed_ = true;
   }

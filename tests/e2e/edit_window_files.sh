@@ -51,6 +51,13 @@ xvfb-run -a -s '-screen 0 1280x1024x24' bash -euo pipefail -c '
   done
   [ -n "$edit" ] || fail "the menu item opened no edit window"
   xdotool windowactivate --sync "$edit"
+  # Beside the main window, not over it: on this screen neither side has room for the whole
+  # window, so it covers the least of the main window it can, never all of it.
+  eval "$(xdotool getwindowgeometry --shell "$main" | sed "s/^/MAIN_/")"
+  eval "$(xdotool getwindowgeometry --shell "$edit" | sed "s/^/EDIT_/")"
+  if [ "$EDIT_X" -le "$MAIN_X" ] && [ $((EDIT_X + EDIT_WIDTH)) -ge $((MAIN_X + MAIN_WIDTH)) ]; then
+    fail "the edit window covers the main window across its width"
+  fi
 
   # Add... (client pixels as designed): the file dialog, its folder typed first, then the three
   # names at once.
