@@ -13,14 +13,16 @@ constexpr char kCounts[] = N_("%d ファイル: 変更 %d、変更なし %d、�
 constexpr char kRefusedLine[] = N_("拒否 %s: %s");
 constexpr char kFailedLine[] = N_("失敗 %s: %s");
 
-// The name after the last separator (either one on Windows).
+// The name after the last separator (either one on Windows); a path that ends in one, such as
+// a folder named "dir/" that does not open, keeps its whole path rather than an empty name.
 std::string FileName(const std::string& path) {
 #ifdef _WIN32
   const size_t slash = path.find_last_of("/\\");
 #else
   const size_t slash = path.find_last_of('/');
 #endif
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  if (slash == std::string::npos || slash + 1 == path.size()) return path;
+  return path.substr(slash + 1);
 }
 
 // A reason written for a message box may break its line; in the summary it takes one.

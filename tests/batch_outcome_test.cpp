@@ -71,6 +71,9 @@ TEST(ABatchSummary, countsEachKindThenNamesEachRefusedOrFailedFileWithItsReason)
         {"b.m2v", Kind::kRefused, "one\ntwo"}},
        {"2 ファイル: 変更 0、変更なし 0、拒否 2、失敗 0",
         "拒否 a.m2v: 読み取り専用になっています 解除してください", "拒否 b.m2v: one two"}},
+      {"a path that ends in a separator keeps the whole path, not an empty name",
+       {{"gone/", Kind::kFailed, "open."}, {"/", Kind::kFailed, "open."}},
+       {"2 ファイル: 変更 0、変更なし 0、拒否 0、失敗 2", "失敗 gone/: open.", "失敗 /: open."}},
   };
   for (const Case& c : cases) EXPECT_EQ(BatchSummaryLines(c.outcomes), c.lines) << c.what;
 }
