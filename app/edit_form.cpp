@@ -408,9 +408,14 @@ void EditForm::UpdateStates() {
       } else {
         states.run = {true, ""};
         if (selected.size() > 1) {
-          states.run_note = Format(Tr("選んだ %d ファイルのうち %d ファイルを変更します"),
-                                   {std::to_string(selected.size()), std::to_string(would_change)});
-          if (would_change < selected.size()) states.run_note += "。" + first_refusal.reason;
+          const std::string count = std::to_string(selected.size());
+          const std::string changed = std::to_string(would_change);
+          // The first refusal follows in the same sentence, punctuated in the user's language.
+          states.run_note = would_change < selected.size()
+                                ? Format(Tr("選んだ %d ファイルのうち %d ファイルを変更します。%s"),
+                                         {count, changed, first_refusal.reason})
+                                : Format(Tr("選んだ %d ファイルのうち %d ファイルを変更します"),
+                                         {count, changed});
         }
       }
     } catch (const platform::Error& e) {

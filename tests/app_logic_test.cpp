@@ -18,6 +18,7 @@
 #include "platform/random_access_source.h"
 #include "tests/support/stream_builder.h"
 #include "tests/support/temp_dir.h"
+#include "text/language.h"
 #include "text/version.h"
 
 namespace tolva::test {
@@ -675,6 +676,15 @@ TEST(TheEditWindowLogic, runsOnEverySelectedFileAndSumsUpOnce) {
   EXPECT_TRUE(
       form.States().run_note.starts_with("選んだ 3 ファイルのうち 2 ファイルを変更します。c.m2v: "))
       << form.States().run_note;
+  // In English the note and the refusal after it are punctuated in English.
+  SetLanguage(Language::kEnglish);
+  form.ChoicesChanged();
+  const std::string english_note = form.States().run_note;
+  SetLanguage(Language::kJapanese);
+  form.ChoicesChanged();
+  EXPECT_TRUE(english_note.starts_with("Of the 3 files selected, 2 will be changed. c.m2v: "))
+      << english_note;
+  EXPECT_EQ(english_note.find("。"), std::string::npos) << english_note;
 
   form.Click(&app::EditForm::RunClick);
   ASSERT_EQ(form.calls.size(), 1u);  // one message for the three
