@@ -174,8 +174,11 @@ FileOutcome ProcessFile(const Command& command, const std::optional<JournaledCom
   }
   window.EndFile(EndedNormally(outcome.kind));
   outcome.text = window.OutcomeText(outcome.kind == FileOutcomeKind::kDone);
-  // info and check answer in JSON with their results; the other commands with the outcome.
-  if (command.json && command.action != Action::kInfo && command.action != Action::kCheck) {
+  // info and check answer in JSON with their results; the other commands with the outcome, and
+  // so do info and check for a file they have no result for (one that does not open, say), so
+  // that every file named has its line.
+  const bool gives_result = command.action == Action::kInfo || command.action == Action::kCheck;
+  if (command.json && (!gives_result || !window.ResultPrinted())) {
     window.PrintResult(OutcomeJson(outcome));
   }
   return outcome;

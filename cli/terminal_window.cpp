@@ -49,6 +49,7 @@ void TerminalWindow::BeginFile(const std::string& path) {
   last_line_.clear();
   last_status_.clear();
   progress_ = -1;
+  result_printed_ = false;
   offsets.Clear();
 }
 
@@ -93,6 +94,7 @@ void TerminalWindow::PrintResult(const std::string& text) {
   TellHeldMessage();
   ClearProgressLine();
   WriteText(out_, Printable(text));
+  result_printed_ = true;
 }
 
 void TerminalWindow::SetPanelText(int panel, const std::string& text) {
@@ -106,6 +108,7 @@ void TerminalWindow::SetPanelText(int panel, const std::string& text) {
     ClearProgressLine();
     WriteText(out_,
               Printable(settings_.json ? CheckJson(path_, text) : path_ + ": " + text + "\n"));
+    result_printed_ = true;
   } else {
     last_status_ = text;
     Hold(text);

@@ -38,6 +38,8 @@ class TerminalWindow : public OffsetListWindow {
   // What became of the file so far: the last status for one done, else its last line (the
   // refusal, the error, "nothing to change").
   std::string OutcomeText(bool done) const;
+  // Whether the file gave a result on standard output (info's report, check's rate).
+  bool ResultPrinted() const { return result_printed_; }
 
   void SetPanelText(int panel, const std::string& text) override;
   void SetProgress(int percent) override;
@@ -65,6 +67,7 @@ class TerminalWindow : public OffsetListWindow {
   std::string last_line_;     // the file's last message, status or error, held or told
   std::string last_status_;   // the file's last status (panel 0) that was not empty
   bool holding_ = false;
+  bool result_printed_ = false;
   int progress_ = -1;
   bool progress_drawn_ = false;
 };

@@ -458,6 +458,16 @@ TEST(TheCli, writesOneJsonLineAFileForEveryCommand) {
        "{\"file\":\"films/a.m2v\",\"rate\":\"29.97fps\"}\n"
        "{\"file\":\"films/b.m2v\",\"rate\":\"29.97fps\"}\n"
        "{\"file\":\"films/c.m2v\",\"rate\":\"29.97fps\"}\n"},
+      // A file they have no result for still has its line, with the outcome.
+      {{"check", "--json", "films/a.m2v", "missing.m2v"},
+       1,
+       "{\"file\":\"films/a.m2v\",\"rate\":\"29.97fps\"}\n"
+       "{\"file\":\"missing.m2v\",\"outcome\":\"failed\",\"message\":"
+       "\"ファイル missing.m2v は開けません.\"}\n"},
+      {{"info", "--json", "missing.m2v"},
+       1,
+       "{\"file\":\"missing.m2v\",\"outcome\":\"failed\",\"message\":"
+       "\"ファイル missing.m2v は開けません.\"}\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
