@@ -39,7 +39,8 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Digits only, not too many for the field; nothing for another text.
+// Digits only, few enough to hold in 64 bits scaled; nothing for another text. A number the
+// field cannot take is left to the planner, which says why.
 std::optional<uint64_t> NumberOf(const std::string& text, size_t most_digits) {
   if (text.empty() || text.size() > most_digits ||
       text.find_first_not_of("0123456789") != std::string::npos) {
@@ -60,12 +61,12 @@ void AddFieldChoices(const EditChoices& choices, HeaderFieldOptions& fields) {
     fields.display_height = static_cast<int>(*height);
   }
   if (const std::string rate = Trimmed(choices.bit_rate_kbps); !rate.empty()) {
-    const auto kbps = NumberOf(rate, 7);
+    const auto kbps = NumberOf(rate, 9);
     if (!kbps) throw platform::Error(Format(Tr(kBadBitRate), {rate}));
     fields.bit_rate = *kbps * 1000;
   }
   if (const std::string vbv = Trimmed(choices.vbv_kib); !vbv.empty()) {
-    const auto kib = NumberOf(vbv, 5);
+    const auto kib = NumberOf(vbv, 9);
     if (!kib) throw platform::Error(Format(Tr(kBadVbv), {vbv}));
     fields.vbv_kib = *kib;
   }

@@ -81,10 +81,10 @@ inline constexpr DesignRect kRemoveFilesRect{116, 170, 130, 25};
 inline constexpr DesignRect kTimelineLabelRect{8, 202, 300, 17};
 inline constexpr DesignRect kTimelineRect{8, 220, 624, 28};
 // What the pointer is over, or the legend: up to two lines.
-inline constexpr DesignRect kTimelineInfoRect{8, 250, 624, 32};
+inline constexpr DesignRect kTimelineInfoRect{8, 250, 624, 36};
 
-inline constexpr DesignRect kSummaryLabelRect{8, 284, 300, 17};
-inline constexpr DesignRect kSummaryRect{8, 302, 624, 76};
+inline constexpr DesignRect kSummaryLabelRect{8, 288, 300, 17};
+inline constexpr DesignRect kSummaryRect{8, 306, 624, 72};
 
 // The pages, and the controls on them relative to the page's client area.
 inline constexpr DesignRect kPagesRect{8, 384, 624, 176};

@@ -793,6 +793,8 @@ TEST(TheEditWindowLogic, offersRunOnlyWhereAFileChanges) {
       {"bit rate not a number", fields("", "9.8M", ""), "ビットレート '9.8M' が正しくありません"},
       {"VBV", fields("", "", "224"), ""},
       {"VBV not a number", fields("", "", "-1"), "VBV バッファ '-1' が正しくありません"},
+      {"VBV beyond the field: the planner's reason", fields("", "", "524288"),
+       "フィールドに入りません (2 から 524286 KiB まで)"},
       {"pulldown to the film's own rate", Choose(Op::kApply, 1), "繰り返すフィールドはありません"},
       {"nothing to remove", Choose(Op::kRemove), ""},
   };

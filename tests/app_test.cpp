@@ -618,6 +618,11 @@ class AppTest : public QObject {
                      "01:00:00:00)"));
     QVERIFY(Contains(form.StatusLabel->text(), "29.97fps"));
     QCOMPARE(form.Gauge->Progress(), 100);
+    // Pulldown applied: its button greys and unchecks, and removal is not chosen in its place,
+    // so Enter (Run) does nothing no one chose.
+    QVERIFY(!form.ApplyRadio->isEnabled() && !form.ApplyRadio->isChecked());
+    QVERIFY(form.RemoveRadio->isEnabled() && !form.RemoveRadio->isChecked());
+    QVERIFY(!form.RunButton->isEnabled());
 
     QTest::mouseClick(form.UndoLastButton, Qt::LeftButton);
     QVERIFY(Contains(form.SummaryMemo->toPlainText(), "宣言されたフレームレート: 23.976fps"));

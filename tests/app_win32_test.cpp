@@ -901,11 +901,12 @@ TEST_F(TheEditWindow, offersWhatTheSelectedFilesCanTakeAndSaysWhy) {
     EXPECT_EQ(::IsWindowEnabled(form3->ApplyRadio) != FALSE, c.apply);
     EXPECT_EQ(::IsWindowEnabled(form3->RemoveRadio) != FALSE, c.remove);
     EXPECT_EQ(IsChecked(form3->ApplyRadio), c.apply);
-    EXPECT_EQ(IsChecked(form3->RemoveRadio), !c.apply && c.remove);
+    // Removal is never chosen in place of a greyed apply: Run would do what no one chose.
+    EXPECT_FALSE(IsChecked(form3->RemoveRadio));
     EXPECT_EQ(::IsWindowEnabled(form3->ToRateCombo) != FALSE, c.apply);
     EXPECT_EQ(::IsWindowEnabled(form3->TopFirstRadio) != FALSE, c.apply);
     EXPECT_FALSE(IsChecked(form3->TopFirstRadio) && !::IsWindowEnabled(form3->TopFirstRadio));
-    EXPECT_EQ(::IsWindowEnabled(form3->RunButton) != FALSE, c.apply || c.remove);
+    EXPECT_EQ(::IsWindowEnabled(form3->RunButton) != FALSE, c.apply);
     const std::string reason = form3->TooltipText(form3->ApplyReason);
     EXPECT_TRUE(Has(reason, c.reason)) << reason;
     EXPECT_EQ(reason.find('\n'), std::string::npos);
@@ -1104,6 +1105,9 @@ TEST_F(TheEditWindow, appliesRemovesAndUndoesOnTheCurrentFile) {
   const std::string video = Drop(dir, {{"telecined.m2v", before}}).front();
   EXPECT_TRUE(Has(Summary(), "宣言されたフレームレート: 29.97fps")) << Summary();
   EXPECT_FALSE(::IsWindowEnabled(form3->ApplyRadio));
+  EXPECT_FALSE(IsChecked(form3->RemoveRadio));  // until the user chooses it
+  EXPECT_FALSE(::IsWindowEnabled(form3->RunButton));
+  Click(form3->RemoveRadio);
   EXPECT_TRUE(IsChecked(form3->RemoveRadio));
 
   MessageBoxWatcher watcher;

@@ -131,7 +131,7 @@ void EditWindow::CreateControls() {
   FileList->sortByColumn(-1, Qt::AscendingOrder);  // as added, until a header is clicked
   FileList->header()->setSectionsClickable(true);
   FileList->header()->setStretchLastSection(false);
-  const int widths[app::kRowColumns] = {176, 60, 80, 80, 70, 70, 80};
+  const int widths[app::kRowColumns] = {160, 64, 76, 76, 76, 84, 84};
   for (int c = 0; c < app::kRowColumns; ++c) FileList->setColumnWidth(c, widths[c]);
   AddButton = Place<QPushButton>(this, app::kAddRect, Text(app::kAddCaption));
   RemoveFilesButton =
@@ -233,6 +233,7 @@ void EditWindow::CreatePulldownPage(QWidget* page) {
       group->addButton(radio);
     }
     first->setChecked(true);
+    if (first == ApplyRadio) operation_group_ = group;
   }
 
   FromRateCombo->addItem(Text(app::kAsDeclaredCaption), 0);
@@ -279,6 +280,14 @@ void EditWindow::CreateFieldsPage(QWidget* page) {
 
 void EditWindow::ConnectHandlers() {
   const auto changed = [this] { Dispatch([this] { ChoicesChanged(); }); };
+  // The pulldown operation the user chose stays chosen while its button is greyed (the window
+  // checks and unchecks it with its signals blocked: what arrives here is the user's).
+  connect(ApplyRadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) remove_chosen_ = false;
+  });
+  connect(RemoveRadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) remove_chosen_ = true;
+  });
   for (QRadioButton* radio : {ApplyRadio, RemoveRadio, TopFirstRadio}) {
     connect(radio, &QRadioButton::toggled, this, changed);
   }
@@ -393,8 +402,7 @@ app::EditChoices EditWindow::Choices() const {
       choices.operation = app::EditOperation::kSetFields;
       break;
     default:
-      choices.operation =
-          RemoveRadio->isChecked() ? app::EditOperation::kRemove : app::EditOperation::kApply;
+      choices.operation = remove_chosen_ ? app::EditOperation::kRemove : app::EditOperation::kApply;
       break;
   }
   choices.to_code = ToRateCombo->currentData().toInt();
@@ -476,18 +484,17 @@ void EditWindow::ShowStates(const app::EditControlStates& states) {
     operation.control->setEnabled(operation.choice.available);
     ShowReason(*operation.reason, operation.choice.reason);
   }
-  // A greyed choice is never the one selected while the other can be: the other is chosen,
-  // and the states worked out again for it.
-  QRadioButton* instead = nullptr;
-  if (ApplyRadio->isChecked() && !states.apply.available && states.remove.available) {
-    instead = RemoveRadio;
-  } else if (RemoveRadio->isChecked() && !states.remove.available && states.apply.available) {
-    instead = ApplyRadio;
-  }
-  if (instead != nullptr) {
+  // The chosen operation shows checked while it can run, and unchecked while greyed; the other
+  // is never checked in its place (Run, the default button, would then do what no one chose).
+  {
+    QRadioButton* chosen = remove_chosen_ ? RemoveRadio : ApplyRadio;
+    const bool available = remove_chosen_ ? states.remove.available : states.apply.available;
     const QSignalBlocker quiet_apply(ApplyRadio);
     const QSignalBlocker quiet_remove(RemoveRadio);
-    instead->setChecked(true);
+    operation_group_->setExclusive(false);
+    ApplyRadio->setChecked(chosen == ApplyRadio && available);
+    RemoveRadio->setChecked(chosen == RemoveRadio && available);
+    operation_group_->setExclusive(true);
   }
   for (QWidget* option :
        {static_cast<QWidget*>(ToRateLabel), static_cast<QWidget*>(ToRateCombo),
@@ -526,7 +533,6 @@ void EditWindow::ShowStates(const app::EditControlStates& states) {
       FocusFirstEnabled();
     }
   }
-  if (instead != nullptr) ChoicesChanged();
 }
 
 void EditWindow::ShowStatus(const std::string& text) { StatusLabel->setText(Plain(text)); }

@@ -12,6 +12,7 @@
 
 #include "app/edit_form.h"
 
+class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -117,8 +118,10 @@ class EditWindow : public QDialog, public app::EditForm {
 
   const QWidget& main_window_;
   bool placed_ = false;
-  bool showing_rows_ = false;  // selection signals while the list is rebuilt are not the user's
-  bool busy_shown_ = false;    // the controls show an operation or a read running
+  bool showing_rows_ = false;   // selection signals while the list is rebuilt are not the user's
+  bool busy_shown_ = false;     // the controls show an operation or a read running
+  bool remove_chosen_ = false;  // the pulldown page's operation: remove, else apply
+  QButtonGroup* operation_group_ = nullptr;
   QPointer<QWidget> focus_before_;  // what had the focus when it began
 };
 

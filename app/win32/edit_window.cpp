@@ -646,18 +646,9 @@ void EditWindow::ShowSummary(const std::string& file, const std::vector<std::str
 
 void EditWindow::ShowTimeline(const app::StreamTimeline* timeline) { Timeline.Show(timeline); }
 
-bool EditWindow::KeepOperationChoice(const app::EditControlStates& states) {
-  const bool before = remove_chosen_;
-  if (remove_chosen_ && !states.remove.available && states.apply.available) remove_chosen_ = false;
-  if (!remove_chosen_ && !states.apply.available && states.remove.available) remove_chosen_ = true;
-  return remove_chosen_ != before;
-}
-
 void EditWindow::ShowStates(const app::EditControlStates& states) {
-  if (KeepOperationChoice(states) && Page() == EditPage::kPulldown) {
-    ChoicesChanged();  // the states of the operation now chosen, shown by this call again
-    return;
-  }
+  // The operation the user chose stays chosen while its button is greyed; the other is never
+  // chosen in its place (Run, the default button, would then do what no one chose).
   // A disabled radio button is never left checked: a greyed check would claim a choice that
   // Run does not take.
   ::EnableWindow(ApplyRadio, states.apply.available);

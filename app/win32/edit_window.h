@@ -162,9 +162,6 @@ class EditWindow : public app::EditForm, public Window {
   void ShowPageControls();
   // The reason on a label, one line, and whole in its tooltip.
   void SetReason(HWND label, const std::string& reason);
-  // A checked radio button that is disabled gives its check to the enabled one; true when the
-  // choice changed.
-  bool KeepOperationChoice(const app::EditControlStates& states);
   void SortRows();
   static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM window);
   void OnListNotify(const NMHDR& header);
