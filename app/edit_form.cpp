@@ -9,6 +9,7 @@
 #include "operation/operation_texts.h"
 #include "operation/video_files.h"
 #include "platform/errors.h"
+#include "platform/file_identity.h"
 #include "text/translation.h"
 
 namespace tolva::app {
@@ -198,8 +199,12 @@ void EditForm::AddFiles(const std::vector<std::string>& paths) {
   // A dropped folder is taken whole, its subfolders too (a disc's VIDEO_TS among them).
   for (const std::string& path : ExpandPaths(paths, true)) {
     if (path.empty()) continue;
-    const auto known =
-        std::find_if(rows_.begin(), rows_.end(), [&](const FileRow& r) { return r.path == path; });
+    // A file already in the list, by this path or another (a link, a relative path), is not
+    // added again: one file, one row, one journal.
+    const std::optional<platform::FileIdentity> identity = platform::IdentityOf(path);
+    const auto known = std::find_if(rows_.begin(), rows_.end(), [&](const FileRow& r) {
+      return r.path == path || (identity && platform::IdentityOf(r.path) == identity);
+    });
     if (known != rows_.end()) {
       added.push_back(known->id);
       continue;

@@ -6,6 +6,7 @@
 #include "platform/directory_listing.h"
 #include "platform/errors.h"
 #include "platform/file_attributes.h"
+#include "platform/file_identity.h"
 #include "text/translation.h"
 
 namespace tolva {
@@ -101,9 +102,15 @@ std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, bool
     if (expanded.size() == before) expanded.push_back(path);
   }
   std::set<std::string> seen;
+  std::set<platform::FileIdentity> seen_files;
   std::vector<std::string> unique;
   for (std::string& path : expanded) {
-    if (seen.insert(SameFileKey(path)).second) unique.push_back(std::move(path));
+    // One file named by two paths (a link and its target, relative and absolute) is taken
+    // once; a path that names nothing readable is told apart by its text.
+    const std::optional<platform::FileIdentity> identity = platform::IdentityOf(path);
+    const bool first = identity && !IsFolder(path) ? seen_files.insert(*identity).second
+                                                   : seen.insert(SameFileKey(path)).second;
+    if (first) unique.push_back(std::move(path));
   }
   return unique;
 }

@@ -28,7 +28,8 @@ std::vector<std::string> VideoFilesIn(const std::string& folder, bool recursive)
 // operation reports it if it is no video); a folder gives its video files in its place. A folder
 // that gives none, because it holds no video or cannot be read, stays in the list itself, so that
 // it is reported rather than lost: RefuseFolder tells why. The same file named twice (a/x.m2v and
-// a/./x.m2v, or a file and its folder) is taken once, where it first appears.
+// a/./x.m2v, a link and its target, or a file and its folder) is taken once, where it first
+// appears.
 std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths, bool recursive);
 
 // Raises why a folder left in ExpandPaths' list gives no file: the IoError that keeps it from

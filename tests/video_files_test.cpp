@@ -123,6 +123,15 @@ TEST_F(AFolderOfVideos, neverEntersALinkToAFolderUnlessNamedItself) {
             (Paths{"d/sub/loop/a.VOB", "d/sub/loop/b.m2v", "d/sub/loop/linked.m2v"}));
 }
 
+// A link and the file it names are one file: taken once, where it first appears, whichever is
+// named first.
+TEST_F(AFolderOfVideos, takesAFileOnceWhateverPathNamesIt) {
+  if (!MakeLinks()) GTEST_SKIP() << "no symbolic links here";
+  EXPECT_EQ(Expand({"d/linked.m2v", "outside.m2v"}, false), Paths{"d/linked.m2v"});
+  EXPECT_EQ(Expand({"outside.m2v", "d"}, false), (Paths{"outside.m2v", "d/a.VOB", "d/b.m2v"}));
+  EXPECT_EQ(Expand({"d/sub/../b.m2v", "d/b.m2v"}, false), Paths{"d/sub/../b.m2v"});
+}
+
 TEST_F(AFolderOfVideos, toldWhyItGivesNoFile) {
   try {
     RefuseFolder(dir_.File("d/empty"));
