@@ -28,6 +28,8 @@ ChangeOutcome Rewrite(MainWindowOperations& form, const ScanResult& scan) {
       return ChangeOutcome::kNoHeader;
     case RewriteEnd::kReadOnly:
       return ChangeOutcome::kReadOnly;
+    case RewriteEnd::kOtherVideosRestoreFile:
+      return ChangeOutcome::kRefused;
     case RewriteEnd::kConverted:
       break;
   }

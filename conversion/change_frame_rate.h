@@ -16,7 +16,9 @@ enum class ChangeOutcome {
   kNoHeader,         // no sequence header in the file
   kReadOnly,         // refused: the file is read-only
   kConverted,        // rewritten, with a restore file beside it
-  kRefused,          // the check turned it down after the scan; nothing written
+  // The check turned it down after the scan, or the restore file beside it records another
+  // video of the same name; nothing written.
+  kRefused,
 };
 
 // Looks at what the file declares once the scan has read it whole, before anything is written;

@@ -8,8 +8,11 @@ namespace tolva {
 class MainWindowOperations;
 
 enum class RewriteEnd {
-  kNoHeader,   // the file holds no sequence header; nothing was opened for writing
-  kReadOnly,   // refused with a message; nothing written
+  kNoHeader,  // the file holds no sequence header; nothing was opened for writing
+  kReadOnly,  // refused with a message; nothing written
+  // Refused with a message, nothing written: the restore file beside it records another video
+  // (another file of the same name without its extension), so this one could not be restored.
+  kOtherVideosRestoreFile,
   kConverted,  // every position rewritten, with a restore file beside the video
 };
 

@@ -419,8 +419,9 @@ TEST(TheCli, neverFollowsALinkToAFolderWhenDescending) {
   ASSERT_EQ(::symlink("top", dir.File("again").c_str()), 0);
   const CliRun run = RunCli(dir, {"check", "--quiet", "--recursive", "top", "again"});
   EXPECT_EQ(run.status, 0) << run.err;
-  // The link named on the command line is taken; neither link is followed below it.
-  EXPECT_EQ(run.out, "top/sub/a.m2v: 29.97fps\nagain/sub/a.m2v: 29.97fps\n");
+  // The link named on the command line is taken, neither link is followed below it, and the file
+  // it reaches again is the one already taken: checked once.
+  EXPECT_EQ(run.out, "top/sub/a.m2v: 29.97fps\n");
 }
 
 TEST(TheCli, writesOneJsonLineAFileForEveryCommand) {

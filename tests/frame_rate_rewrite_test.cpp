@@ -190,15 +190,45 @@ TEST(TheRewrite, writesNothingWhenTheFileChangedAfterTheScan) {
   }
 }
 
+// A second conversion of one video keeps the first record (the original byte), and says so.
 TEST(TheRewrite, keepsAnExistingRestoreFileAndSaysSoAfterTheWrites) {
   const SmallVideo video(2);
-  WriteText(video.restore_file, "99\r\n1\r\n");  // from another video, movie.mpv
+  FakeMainWindow first;
+  ASSERT_EQ(ChangeFrameRate(first, video.path), ChangeOutcome::kConverted);
+  const std::string record = ReadText(video.restore_file);
   FakeMainWindow form;
+  form.ChooseRate(3);  // 25
   EXPECT_EQ(ChangeFrameRate(form, video.path), ChangeOutcome::kConverted);
-  EXPECT_EQ(GetBytes(video.path, 107, 1), Bytes{0x31});
-  EXPECT_EQ(ReadText(video.restore_file), "99\r\n1\r\n");
+  EXPECT_EQ(GetBytes(video.path, 107, 1), Bytes{0x33});
+  EXPECT_EQ(ReadText(video.restore_file), record);
   EXPECT_EQ(form.messages, (std::vector<std::string>{"復元ファイルは存在します", kFinished}));
-  EXPECT_EQ(form.panels[0], kConverted);
+}
+
+// A restore file that records another video (movie.mpv beside movie.m2v share its name), or
+// that cannot be read, would leave this one with no way back: nothing is written.
+TEST(TheRewrite, refusesWhenTheRestoreFileRecordsAnotherVideo) {
+  const struct {
+    const char* name;
+    const char* record;
+  } cases[] = {
+      {"other positions", "99\r\n1\r\n"},
+      {"one position more", "82\r\n7\r\n107\r\n207\r\n"},
+      {"one position fewer", "82\r\n7\r\n"},
+      {"a line that is no number", "82\r\nseven\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SmallVideo video(2);
+    WriteText(video.restore_file, c.record);
+    FakeMainWindow form;
+    EXPECT_EQ(ChangeFrameRate(form, video.path), ChangeOutcome::kRefused);
+    EXPECT_EQ(ReadFile(video.path), video.before);
+    EXPECT_EQ(ReadText(video.restore_file), c.record);
+    ASSERT_EQ(form.messages.size(), 1u);
+    EXPECT_NE(form.messages[0].find("この映像の位置を記録していません"), std::string::npos)
+        << form.messages[0];
+    EXPECT_EQ(form.panels[0], "");
+  }
 }
 
 TEST(TheRewrite, leavesTheVideoByteIdenticalWhenNoRestoreFileCanBeMade) {

@@ -71,4 +71,24 @@ expect_eq "json: the outcomes" "done refused done" \
 tolva undo --quiet --all -R dir 2>/dev/null
 expect_eq "json run undone" "" "$(cmp originals/film.m2v dir/film.m2v)"
 
+# Two videos of one name but the extension share a restore file's name: the second is refused
+# before anything is written, rather than converted with no way back; restore gives the first
+# its original bytes.
+mkdir same
+ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=176x144:rate=24000/1001 -t 1 \
+  -c:v mpeg2video -f mpeg2video same/movie.m2v
+ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=176x144:rate=24000/1001 -t 1 \
+  -c:v mpeg2video -f mpegts same/movie.ts
+cp same/movie.m2v originals/movie.m2v
+cp same/movie.ts originals/movie.ts
+tolva convert --rate 25 same >out.txt 2>err.txt
+expect_eq "one name, two videos: exit 1" 1 $?
+expect_eq "the first converted: ffprobe" "25/1" "$(probe_rate same/movie.m2v)"
+expect_eq "the second untouched" yes "$(untouched originals/movie.ts same/movie.ts)"
+expect_eq "the second's refusal names the restore file" 1 \
+  "$(grep -c 'movie(fps).ini はこの映像の位置を記録していません' err.txt)"
+tolva restore same >out.txt 2>err.txt
+expect_eq "restore: the first as it was" "" "$(cmp originals/movie.m2v same/movie.m2v)"
+expect_eq "restore: the second still untouched" yes "$(untouched originals/movie.ts same/movie.ts)"
+
 finish
