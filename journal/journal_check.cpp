@@ -112,8 +112,13 @@ void RequireRecordFits(const std::string& video_path, const UndoJournal& journal
     const ByteChange& change = changes[i];
     if (found[i] == change.new_value) continue;
     if (!pending || found[i] != change.old_value) {
+      // Named whole: a user who put a fresh copy of a video beside an old journal must learn
+      // which file stands in the way, and what to do with it.
       throw RecordRefused(WithRestoreHint(
-          ByteDiffers(change.position, found[i], change.new_value).what(), video_path));
+          Format(Tr("取り消し記録 %s は今の動画 %s に合いません (%s)。この動画の記録でなければ、"
+                    "その記録を別の場所に移すと新しい操作ができます"),
+                 {record, video, ByteDiffers(change.position, found[i], change.new_value).what()}),
+          video_path));
     }
     written = written.Moved(change.position, change.old_value, change.new_value);
   }

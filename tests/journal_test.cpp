@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "conversion/change_frame_rate.h"
@@ -492,6 +493,24 @@ TEST(ADamagedJournal, stopsEveryOperationOnItsVideoAndLosesNoHistory) {
 
 // Two films of one length that differ in a byte of picture data, each with its journal: the
 // journals swapped, neither undo writes a byte, and each names both files.
+// A fresh copy of the original put beside the journal of the changed video: the refusal names
+// the journal and the video, and says what to do with a journal that is not this video's.
+TEST(AJournal, besideAFreshCopyNamesItselfAndTheWayOut) {
+  Film film;
+  FakeHost form;
+  TimeCodesFrom(form, film.path, 2);
+  WriteFile(film.path, film.original);
+  for (const auto& attempt :
+       std::vector<std::function<void()>>{[&] { TimeCodesFrom(form, film.path, 3); },
+                                          [&] { UndoOperations(form, film.path, false); }}) {
+    const std::string message = MessageOf(attempt);
+    EXPECT_NE(message.find(UndoJournal::PathFor(film.path)), std::string::npos) << message;
+    EXPECT_NE(message.find(film.path), std::string::npos) << message;
+    EXPECT_NE(message.find("別の場所に移す"), std::string::npos) << message;
+  }
+  EXPECT_EQ(ReadFile(film.path), film.original);
+}
+
 TEST(AJournal, isRefusedByAnotherVideoOfTheSameLength) {
   Film a;
   Film b;
