@@ -131,7 +131,7 @@ void EditWindow::CreateControls() {
   FileList->sortByColumn(-1, Qt::AscendingOrder);  // as added, until a header is clicked
   FileList->header()->setSectionsClickable(true);
   FileList->header()->setStretchLastSection(false);
-  const int widths[app::kRowColumns] = {160, 64, 76, 76, 76, 84, 84};
+  const int widths[app::kRowColumns] = {150, 64, 76, 86, 76, 84, 84};
   for (int c = 0; c < app::kRowColumns; ++c) FileList->setColumnWidth(c, widths[c]);
   AddButton = Place<QPushButton>(this, app::kAddRect, Text(app::kAddCaption));
   RemoveFilesButton =
