@@ -468,28 +468,15 @@ void EditForm::RunClick() {
   });
 }
 
-void EditForm::UndoLastClick() {
-  if (!states_.undo || AnyOperationRuns()) return;
-  RunBatch([](OperationHost& host, const std::string& path) {
-    BatchHost& batch = static_cast<BatchHost&>(host);
-    switch (UndoOperations(host, path, false)) {
-      case UndoEnd::kUndone:
-      case UndoEnd::kFinishedInterrupted:
-        return FileOutcome{path, FileOutcomeKind::kDone, batch.status};
-      case UndoEnd::kNothingToUndo:
-        return FileOutcome{path, FileOutcomeKind::kUnchanged, batch.message};
-      case UndoEnd::kReadOnly:
-        break;
-    }
-    return FileOutcome{path, FileOutcomeKind::kRefused, batch.message};
-  });
-}
+void EditForm::UndoLastClick() { Undo(false); }
 
-void EditForm::UndoAllClick() {
+void EditForm::UndoAllClick() { Undo(true); }
+
+void EditForm::Undo(bool all) {
   if (!states_.undo || AnyOperationRuns()) return;
-  RunBatch([](OperationHost& host, const std::string& path) {
+  RunBatch([all](OperationHost& host, const std::string& path) {
     BatchHost& batch = static_cast<BatchHost&>(host);
-    switch (UndoOperations(host, path, true)) {
+    switch (UndoOperations(host, path, all)) {
       case UndoEnd::kUndone:
       case UndoEnd::kFinishedInterrupted:
         return FileOutcome{path, FileOutcomeKind::kDone, batch.status};

@@ -138,6 +138,8 @@ class EditForm : public OperationHost, public OperationWindow {
   // Runs `work` on each selected row, holding the slot; then reads those rows again and shows
   // the outcome: the file's own message for one file, one summary for several.
   void RunBatch(const FileWork& work);
+  // Undo last, or Undo all, on each selected row.
+  void Undo(bool all);
   void ReadStale();
   FileRow* MutableRow(int id);
   std::vector<const FileRow*> SelectedRows() const;

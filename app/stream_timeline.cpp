@@ -50,6 +50,17 @@ SectionKind KindOf(SectionKind group, SectionKind picture) {
   return SectionKind::kProgressive;
 }
 
+// A group just completed joins the section before it when both are of one kind.
+void JoinLastGroup(std::vector<TimelineSection>& sections) {
+  if (sections.size() < 2) return;
+  TimelineSection& done = sections.back();
+  TimelineSection& before = sections[sections.size() - 2];
+  if (before.kind != done.kind) return;
+  before.end = done.end;
+  before.pictures += done.pictures;
+  sections.pop_back();
+}
+
 std::string Seconds(const StreamTimeline& timeline, uint64_t at) {
   if (timeline.fields_per_second <= 0) return "";
   const double seconds = static_cast<double>(at) / timeline.fields_per_second;
@@ -100,7 +111,6 @@ void MarkFieldOrderBreaks(const StreamLayout& layout, const std::vector<size_t>&
 // Where a GOP's label is not the label before it plus the frames shown since: counted at the
 // declared rate, each jump taken as the new start of the count.
 void MarkTimeCodeJumps(const StreamReport& report, const StreamLayout& layout,
-                       const std::vector<uint64_t>& gop_fields_before,
                        const std::vector<uint64_t>& gop_starts, StreamTimeline& timeline,
                        size_t& breaks) {
   if (!report.first_header || !IsChoosableRate(report.first_header->rate_code)) return;
@@ -115,7 +125,7 @@ void MarkTimeCodeJumps(const StreamReport& report, const StreamLayout& layout,
     const std::optional<uint64_t> frame = FrameOfTimeCode(found, counting);
     if (anchor && frame) {
       mpeg::TimeCode expected =
-          TimeCodeOfFrame(*anchor + (gop_fields_before[g] - anchor_fields) / 2, counting);
+          TimeCodeOfFrame(*anchor + (gop_starts[g] - anchor_fields) / 2, counting);
       expected.drop_frame = found.drop_frame;
       if (expected == found) continue;
       if (breaks++ < kMostBreaks) {
@@ -127,7 +137,7 @@ void MarkTimeCodeJumps(const StreamReport& report, const StreamLayout& layout,
       }
     }
     anchor = frame;
-    anchor_fields = gop_fields_before[g];
+    anchor_fields = gop_starts[g];
   }
 }
 
@@ -143,7 +153,6 @@ StreamTimeline TimelineOf(const StreamReport& report, const StreamLayout& layout
   std::vector<uint64_t> starts(order.size());                  // by display index
   std::vector<uint64_t> coded_starts(layout.pictures.size());  // by picture index
   std::vector<uint64_t> gop_starts(layout.gops.size(), 0);
-  std::vector<uint64_t> gop_fields_before(layout.gops.size(), 0);
   std::vector<bool> gop_seen(layout.gops.size(), false);
 
   uint64_t at = 0;
@@ -158,22 +167,13 @@ StreamTimeline TimelineOf(const StreamReport& report, const StreamLayout& layout
     if (new_gop) {
       gop_seen[picture.gop] = true;
       gop_starts[picture.gop] = at;
-      gop_fields_before[picture.gop] = at;
     }
     const SectionKind kind = KindOf(picture);
     if (new_block) {
       block_start = d;
       // A group begins; it joins the section before it when it is of the same kind (decided
       // once the group is complete, below).
-      if (!timeline.sections.empty() && timeline.sections.size() >= 2) {
-        TimelineSection& done = timeline.sections.back();
-        TimelineSection& before = timeline.sections[timeline.sections.size() - 2];
-        if (before.kind == done.kind) {
-          before.end = done.end;
-          before.pictures += done.pictures;
-          timeline.sections.pop_back();
-        }
-      }
+      JoinLastGroup(timeline.sections);
       timeline.sections.push_back({at, at, kind, d, 0});
     }
     TimelineSection& section = timeline.sections.back();
@@ -182,15 +182,7 @@ StreamTimeline TimelineOf(const StreamReport& report, const StreamLayout& layout
     section.end = at;
     ++section.pictures;
   }
-  if (timeline.sections.size() >= 2) {
-    TimelineSection& done = timeline.sections.back();
-    TimelineSection& before = timeline.sections[timeline.sections.size() - 2];
-    if (before.kind == done.kind) {
-      before.end = done.end;
-      before.pictures += done.pictures;
-      timeline.sections.pop_back();
-    }
-  }
+  JoinLastGroup(timeline.sections);
   timeline.length = at;
   timeline.gops = layout.gops.size();
 
@@ -203,7 +195,7 @@ StreamTimeline TimelineOf(const StreamReport& report, const StreamLayout& layout
   }
   size_t breaks = 0;
   MarkFieldOrderBreaks(layout, order, starts, fields, timeline, breaks);
-  MarkTimeCodeJumps(report, layout, gop_fields_before, gop_starts, timeline, breaks);
+  MarkTimeCodeJumps(report, layout, gop_starts, timeline, breaks);
   for (const RateChange& change : layout.RateChanges()) {
     // At the first picture coded after the sequence header that changes the rate.
     const auto next = std::partition_point(
